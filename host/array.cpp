@@ -1,0 +1,93 @@
+// CStringArray: a block of CStringT objects owned by this library.
+#include "afx.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+CStringArray::CStringArray() noexcept : m_pData(nullptr), m_nSize(0), m_nMaxSize(0), m_nGrowBy(-1) {}
+
+CStringArray::~CStringArray() { RemoveAll(); }
+
+void CStringArray::RemoveAll() {
+    for (INT_PTR i = 0; i < m_nSize; ++i) m_pData[i].~CStringT();
+    std::free(m_pData);
+    m_pData = nullptr;
+    m_nSize = m_nMaxSize = 0;
+}
+
+void CStringArray::SetSize(INT_PTR new_size, INT_PTR grow_by) {
+    if (new_size < 0) throw std::invalid_argument("CStringArray::SetSize: negative size");
+    if (grow_by >= 0) m_nGrowBy = grow_by;
+    if (new_size == 0) {
+        RemoveAll();
+        return;
+    }
+    if (new_size > m_nMaxSize) {
+        // Grow by the caller's step, or by an eighth of the size (at least 4,
+        // at most 1024) as the host class library does.
+        INT_PTR step = m_nGrowBy;
+        if (step <= 0) {
+            step = m_nSize / 8;
+            if (step < 4) step = 4;
+            if (step > 1024) step = 1024;
+        }
+        INT_PTR capacity = m_nMaxSize + step;
+        if (capacity < new_size) capacity = new_size;
+        if (static_cast<std::uintmax_t>(capacity) > SIZE_MAX / sizeof(CStringT)) throw std::bad_alloc();
+        CStringT* fresh = static_cast<CStringT*>(std::malloc(static_cast<std::size_t>(capacity) * sizeof(CStringT)));
+        if (!fresh) throw std::bad_alloc();
+        for (INT_PTR i = 0; i < m_nSize; ++i) {
+            new (&fresh[i]) CStringT(std::move(m_pData[i]));
+            m_pData[i].~CStringT();
+        }
+        std::free(m_pData);
+        m_pData = fresh;
+        m_nMaxSize = capacity;
+    }
+    for (INT_PTR i = m_nSize; i < new_size; ++i) new (&m_pData[i]) CStringT();
+    for (INT_PTR i = new_size; i < m_nSize; ++i) m_pData[i].~CStringT();
+    m_nSize = new_size;
+}
+
+const CStringT& CStringArray::GetAt(INT_PTR i) const {
+    if (i < 0 || i >= m_nSize) throw std::out_of_range("CStringArray index out of range");
+    return m_pData[i];
+}
+
+CStringT& CStringArray::ElementAt(INT_PTR i) {
+    if (i < 0 || i >= m_nSize) throw std::out_of_range("CStringArray index out of range");
+    return m_pData[i];
+}
+
+void CStringArray::SetAt(INT_PTR i, const char* text) { ElementAt(i) = text; }
+
+void CStringArray::SetAt(INT_PTR i, const CStringT& text) { ElementAt(i) = text; }
+
+void CStringArray::SetAtGrow(INT_PTR i, const char* text) {
+    if (i < 0) throw std::out_of_range("CStringArray index out of range");
+    CStringT value(text);  // text may lie in an element that growing moves
+    if (i >= m_nSize) SetSize(i + 1);
+    m_pData[i] = std::move(value);
+}
+
+void CStringArray::SetAtGrow(INT_PTR i, const CStringT& text) {
+    if (i < 0) throw std::out_of_range("CStringArray index out of range");
+    CStringT value(text);
+    if (i >= m_nSize) SetSize(i + 1);
+    m_pData[i] = std::move(value);
+}
+
+INT_PTR CStringArray::Add(const char* text) {
+    INT_PTR index = m_nSize;
+    SetAtGrow(index, text);
+    return index;
+}
+
+INT_PTR CStringArray::Add(const CStringT& text) {
+    INT_PTR index = m_nSize;
+    SetAtGrow(index, text);
+    return index;
+}

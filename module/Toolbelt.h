@@ -1,0 +1,122 @@
+// Toolbelt: helper functions for desktop applications.
+//
+// Every function here is exported by the Toolbelt library; a host links
+// against it (CMake: target_link_libraries(app PRIVATE Toolbelt::Toolbelt))
+// and calls them on its own threads.  Strings cross the boundary as the host
+// class library's narrow CStringT (afx.h).  All text is narrow: the ANSI code
+// page of the system or of the calling thread, or UTF-8 where a function says
+// so.  No function logs, shows or throws a failure of its own; conversions
+// that fail give empty text.
+//
+//   CStringT s;
+//   CUrlCode::URL_Decode("caf%C3%A9+au+lait", s);   // "café au lait" in the ANSI code page
+//   CStringT q = URLEncode("a b&c");                 // "a+b%26c"
+#ifndef TOOLBELT_TOOLBELT_H
+#define TOOLBELT_TOOLBELT_H
+
+#include <string>
+
+#include "afx.h"
+
+#if defined(_WIN32)
+// The export table is fixed by the module definition file; hosts import.
+#  if defined(TOOLBELT_BUILDING)
+#    define TOOLBELT_API
+#  else
+#    define TOOLBELT_API __declspec(dllimport)
+#  endif
+#else
+#  define TOOLBELT_API __attribute__((visibility("default")))
+#endif
+
+// ---------------------------------------------------------------------------
+// CUrlCode: decoders of percent-escaped URL text.
+//
+// The class carries no data; its members are static.  A host may create,
+// copy and destroy objects of it and derive classes of its own, which reach
+// the protected members.
+//
+// The percent-escape rule that every member starts with: '%' followed by a
+// hex digit starts an escape of the next two characters; the byte is the
+// value of the hex digits among them, read from the left up to the first
+// non-digit ('%4G' gives 04 and consumes the 'G').  A '%' not followed by a
+// hex digit stays a '%'.  '+' has no meaning of its own.  Decoded bytes are
+// raw; decoding never lengthens the text.
+// ---------------------------------------------------------------------------
+class TOOLBELT_API CUrlCode {
+public:
+    CUrlCode();
+    CUrlCode(const CUrlCode& other);
+    virtual ~CUrlCode();
+    CUrlCode& operator=(const CUrlCode& other);
+
+    // Decodes src by the percent-escape rule, reads the bytes as UTF-8 and
+    // gives them in the system ANSI code page, then turns every '+' into a
+    // blank (an escaped '%2B' too).  Always true; out always replaced.  A
+    // decoded byte 0 ends the text.  A null src gives an empty out.
+    //   URL_Decode("a+b%20c", out)  -> out == "a b c"
+    static bool URL_Decode(const char* src, CStringT& out);
+
+protected:
+    // The percent-escape rule alone: writes the decoded bytes and a NUL to
+    // dst, which must hold strlen(src) + 1 bytes.  False, with dst untouched,
+    // only when src is null.
+    static bool URL_GBK_Decode(const char* src, char* dst);
+
+    // Identical to URL_Decode except that it leaves '+' alone and answers
+    // false, leaving out untouched, when the UTF-8 conversion itself fails
+    // (and for a null src).  Malformed UTF-8 is converted leniently.
+    static bool URL_UTF8_Decode(const char* src, CStringT& out);
+
+    // True when the decoded text (up to its first byte 0) is strictly valid
+    // UTF-8, holds a non-ASCII byte, and all its non-ASCII characters are
+    // three-byte sequences (U+0800 to U+FFFF).  Any length; null gives false.
+    static bool URL_IS_UTF8(const char* src);
+
+    // out = in read as UTF-8, written in the system ANSI code page; in and out
+    // may be one string.  A failed conversion gives empty text.
+    static void ConvertUtf8ToANSI(const CStringT& in, CStringT& out);
+};
+
+// ---------------------------------------------------------------------------
+// Code-page conversion.  Characters the target code page cannot hold become
+// '?' (never a look-alike: a fullwidth slash stays no slash); malformed input
+// is converted leniently.
+// ---------------------------------------------------------------------------
+
+// NUL-terminated UTF-8 text (null allowed) in the calling thread's ANSI code
+// page.
+TOOLBELT_API CStringT Utf8ToStringT(char* text);
+
+// source's text read in code page from, written in code page to (platform
+// code-page numbers; 0 is the system's, 3 the thread's ANSI code page, 65001
+// UTF-8).  A code page the platform does not know gives empty text.  The
+// caller's string is never changed.
+TOOLBELT_API CStringT UTF8Convert(CStringT source, int from, int to);
+
+// ---------------------------------------------------------------------------
+// URL codec.
+// ---------------------------------------------------------------------------
+
+// Form encoding of text's bytes up to its first NUL: ASCII letters and digits
+// stay, the six white-space bytes (tab to carriage return, blank) become '+',
+// every other byte a '%' escape with upper-case hex digits.  Converts
+// nothing: pass UTF-8 for UTF-8 escapes.  The classes are ASCII's whatever C
+// locale the host has set.
+//   URLEncode("Hello World!") -> "Hello+World%21"
+TOOLBELT_API CStringT URLEncode(CStringT text);
+
+// Decodes only well-formed escapes ('%' and two hex digits) and leaves '+'
+// alone; any other '%' is copied.  The bytes are read as UTF-8 and given in
+// the calling thread's ANSI code page.  Null gives the empty string.
+//   UrlDecode("a+b%20c") -> "a+b c"
+TOOLBELT_API CStringT UrlDecode(const char* text);
+
+// Identical to UrlDecode except that '+' becomes a blank and every '%' with
+// two characters after it is decoded, hex digits or not ('%zz' gives 's'),
+// and that it reads the whole string, NULs included (a decoded byte 0 still
+// ends the result).  A '%' with fewer than two characters after it is copied.
+//   URLDecode("a+b%20c") -> "a b c"
+TOOLBELT_API std::basic_string<char> URLDecode(const std::basic_string<char>& text);
+
+#endif

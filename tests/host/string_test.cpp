@@ -1,0 +1,167 @@
+// CStringT: the operations the library and its hosts rely on.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "afx.h"
+
+TEST(CStringT, ConstructAndAssign) {
+    CStringT empty;
+    EXPECT_TRUE(empty.IsEmpty());
+    EXPECT_STREQ(empty, "");
+    CStringT null(static_cast<const char*>(nullptr));
+    EXPECT_EQ(null.GetLength(), 0);
+    CStringT a("abc");
+    EXPECT_EQ(a.GetLength(), 3);
+    EXPECT_STREQ(a.GetString(), "abc");
+    CStringT b(a);
+    EXPECT_EQ(b, "abc");
+    b = "longer text";
+    EXPECT_EQ(a, "abc");
+    a = b;
+    EXPECT_EQ(a, "longer text");
+    a = static_cast<const char*>(nullptr);
+    EXPECT_EQ(a, "");
+    // Assigning a string's own text to it.
+    b = b.GetString() + 7;
+    EXPECT_EQ(b, "text");
+}
+
+TEST(CStringT, CopyOnWrite) {
+    CStringT a("shared");
+    CStringT b(a);
+    EXPECT_EQ(a.GetString(), b.GetString()) << "a copy shares the text";
+    b += "!";
+    EXPECT_EQ(a, "shared");
+    EXPECT_EQ(b, "shared!");
+    CStringT c(a);
+    c.Replace('s', 'S');
+    EXPECT_EQ(a, "shared");
+    EXPECT_EQ(c, "Shared");
+    CStringT d(a);
+    char* p = d.GetBuffer(10);
+    p[0] = 'X';
+    d.ReleaseBuffer();
+    EXPECT_EQ(a, "shared");
+    EXPECT_EQ(d, "Xhared");
+}
+
+TEST(CStringT, LeftRightMid) {
+    CStringT s("C:\\App\\host.exe");
+    EXPECT_EQ(s.Left(7), "C:\\App\\");
+    EXPECT_EQ(s.Left(0), "");
+    EXPECT_EQ(s.Left(-3), "");
+    EXPECT_EQ(s.Left(100), s);
+    EXPECT_EQ(s.Right(8), "host.exe");
+    EXPECT_EQ(s.Right(0), "");
+    EXPECT_EQ(s.Right(100), s);
+    EXPECT_EQ(s.Mid(3, 3), "App");
+    EXPECT_EQ(s.Mid(7), "host.exe");
+    EXPECT_EQ(s.Mid(20, 3), "");
+    EXPECT_EQ(s.Mid(-1, 2), "C:");
+    EXPECT_EQ(s.Mid(12, 50), "exe");
+}
+
+TEST(CStringT, FindAndCompare) {
+    CStringT s("a\\b\\c");
+    EXPECT_EQ(s.Find('\\'), 1);
+    EXPECT_EQ(s.Find('\\', 2), 3);
+    EXPECT_EQ(s.Find('\\', 4), -1);
+    EXPECT_EQ(s.Find('z'), -1);
+    EXPECT_EQ(s.Find("b\\"), 2);
+    EXPECT_EQ(s.ReverseFind('\\'), 3);
+    EXPECT_EQ(CStringT("abc").ReverseFind('\\'), -1);
+    EXPECT_EQ(s.Compare("a\\b\\c"), 0);
+    EXPECT_LT(CStringT("A").Compare("a"), 0);
+    EXPECT_GT(CStringT("\xE9").Compare("e"), 0) << "bytes compare unsigned";
+    EXPECT_NE(CStringT("abc").Compare("ABC"), 0);
+}
+
+TEST(CStringT, Replace) {
+    CStringT s("aaaa");
+    EXPECT_EQ(s.Replace("aa", "b"), 2);
+    EXPECT_EQ(s, "bb");
+    CStringT t("%20a%20%20");
+    EXPECT_EQ(t.Replace("%20", " "), 3);
+    EXPECT_EQ(t, " a  ");
+    CStringT u("x+y+z");
+    EXPECT_EQ(u.Replace("+", " plus "), 2);
+    EXPECT_EQ(u, "x plus y plus z");
+    EXPECT_EQ(u.Replace("", "q"), 0);
+    EXPECT_EQ(u.Replace("nothing", "q"), 0);
+    CStringT v("a+b");
+    EXPECT_EQ(v.Replace('+', ' '), 1);
+    EXPECT_EQ(v, "a b");
+}
+
+TEST(CStringT, FormatAndConcatenate) {
+    CStringT s;
+    s.Format("%d.%d.%d.%d", 1, 0, 0, 1);
+    EXPECT_EQ(s, "1.0.0.1");
+    s.Format("%s", "50% off");
+    EXPECT_EQ(s, "50% off");
+    s.Format("%s!", s.GetString());
+    EXPECT_EQ(s, "50% off!");
+    CStringT a("dir");
+    CStringT b = a + "\\file";
+    EXPECT_EQ(b, "dir\\file");
+    EXPECT_EQ("x" + a, "xdir");
+    a += a;
+    EXPECT_EQ(a, "dirdir");
+    a += 'c';
+    EXPECT_EQ(a, "dirdirc");
+    std::string big;
+    CStringT grow;
+    for (int i = 0; i < 10000; ++i) {
+        grow += "ab";
+        big += "ab";
+    }
+    EXPECT_EQ(std::string(grow.GetString()), big);
+}
+
+TEST(CStringT, IndexAndBuffer) {
+    CStringT s("abc");
+    EXPECT_EQ(s[0], 'a');
+    EXPECT_EQ(s[3], '\0');
+    EXPECT_THROW(s.GetAt(4), std::out_of_range);
+    EXPECT_THROW(s.GetAt(-1), std::out_of_range);
+    CStringT buf;
+    char* p = buf.GetBuffer(16);
+    ASSERT_NE(p, nullptr);
+    std::snprintf(p, 17, "%s", "written");
+    buf.ReleaseBuffer(-1);
+    EXPECT_EQ(buf.GetLength(), 7);
+    EXPECT_EQ(buf, "written");
+    p = buf.GetBuffer(3);
+    p[2] = '\0';
+    buf.ReleaseBuffer();
+    EXPECT_EQ(buf, "wr");
+    CStringT with_nul("ab\0cd", 5);
+    EXPECT_EQ(with_nul.GetLength(), 5);
+}
+
+TEST(CStringT, ConcurrentCopiesOfOneString) {
+    // Copies of one string made and dropped on many threads at once: the
+    // shared count must end where it started.
+    const CStringT original("shared between threads");
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20000; ++i) {
+                CStringT copy(original);
+                CStringT second = copy;
+                if (i % 7 == 0) second += "x";
+                if (copy != "shared between threads") ++wrong;
+            }
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_EQ(wrong.load(), 0);
+    CStringT after(original);
+    after += "!";
+    EXPECT_EQ(original, "shared between threads");
+}

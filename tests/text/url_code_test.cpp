@@ -1,0 +1,153 @@
+// The CUrlCode decoders and the class itself.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+#include "support/test_support.h"
+#include "url_access.h"
+
+using toolbelt_test::Bytes;
+using toolbelt_test::Hex;
+
+namespace {
+
+std::string Decode(const char* src) {
+    CStringT out("previous");
+    EXPECT_TRUE(CUrlCode::URL_Decode(src, out));
+    return std::string(out.GetString(), out.GetLength());
+}
+
+std::string Utf8Decode(const char* src) {
+    CStringT out("previous");
+    EXPECT_TRUE(HostUrlCode::URL_UTF8_Decode(src, out));
+    return std::string(out.GetString(), out.GetLength());
+}
+
+}  // namespace
+
+TEST(CUrlCodeClass, SpecialMembersAndVirtualDestructor) {
+    static_assert(std::has_virtual_destructor<CUrlCode>::value, "hosts delete through the base");
+    CUrlCode a;
+    CUrlCode b(a);
+    EXPECT_EQ(&(b = a), &b);
+    CUrlCode* derived = new HostUrlCode;
+    delete derived;
+}
+
+TEST(URL_Decode, AsciiTable) {
+    struct {
+        const char* in;
+        const char* decoded;  // URL_Decode
+        const char* utf8;     // URL_UTF8_Decode
+    } cases[] = {
+        {"a+b%20c", "a b c", "a+b c"},
+        {"%2B", " ", "+"},
+        {"", "", ""},
+        {"100%", "100%", "100%"},
+        {"%zz+1", "%zz 1", "%zz+1"},
+        {"a%00b", "a", "a"},
+        {"50%25", "50%", "50%"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(Decode(c.in), c.decoded);
+        EXPECT_EQ(Utf8Decode(c.in), c.utf8);
+    }
+}
+
+TEST(URL_Decode, NullSource) {
+    // Attention: a null text decodes to nothing rather than crashing.
+    EXPECT_EQ(Decode(nullptr), "");
+    CStringT out("kept");
+    EXPECT_FALSE(HostUrlCode::URL_UTF8_Decode(nullptr, out));
+    EXPECT_EQ(out, "kept");
+}
+
+TEST(URL_Decode, ChineseUnderSystemCodePage936) {
+    TOOLBELT_REQUIRE_SYSTEM_CODE_PAGE(936u);
+    EXPECT_EQ(Hex(Decode("%E4%B8%AD")), "D6 D0");
+    EXPECT_EQ(Hex(Utf8Decode("%E4%B8%AD")), "D6 D0");
+    EXPECT_EQ(Hex(Decode("%e4%b8%ad+%E6%96%87")), "D6 D0 20 CE C4");
+}
+
+TEST(URL_Decode, UnmappableUnderSystemCodePage1252) {
+    TOOLBELT_REQUIRE_SYSTEM_CODE_PAGE(1252u);
+    EXPECT_EQ(Decode("%E4%B8%AD"), "?");
+    EXPECT_EQ(Utf8Decode("%E4%B8%AD"), "?");
+    EXPECT_EQ(Hex(Decode("caf%C3%A9")), Hex("caf" + Bytes("E9")));
+}
+
+TEST(URL_Decode, NoBestFitLookAlikes) {
+    // Fullwidth quote, solidus and reverse solidus must not turn into the
+    // ASCII characters that change a path or a command line.
+    TOOLBELT_REQUIRE_SYSTEM_CODE_PAGE(1252u);
+    EXPECT_EQ(Decode("a%EF%BC%82b%EF%BC%8Fc%EF%BC%BCd"), "a?b?c?d");
+}
+
+TEST(URL_UTF8_Decode, MalformedUtf8IsConvertedLeniently) {
+    CStringT out;
+    EXPECT_TRUE(HostUrlCode::URL_UTF8_Decode("%FF", out));
+    EXPECT_FALSE(out.IsEmpty());
+}
+
+TEST(URL_IS_UTF8, Table) {
+    struct {
+        const char* in;
+        bool answer;
+    } cases[] = {
+        {"", false},
+        {"abc", false},
+        {"a+b%20", false},
+        {"%E4%B8%AD", true},
+        {"a%E4%B8%ADb", true},
+        {"%e4%b8%ad%E6%96%87", true},
+        {"%C3%A9", false},
+        {"%C3%A9%C3%A9%C3%A9", false},
+        {"%F0%9F%98%80", false},
+        {"%D6%D0", false},
+        {"%E4%B8", false},
+        {"%00%E4%B8%AD", false},
+        {"%ED%A0%80", false},      // an encoded surrogate is not UTF-8
+        {"%E0%80%80", false},      // overlong
+        {"%E4%B8%AD%C3%A9", false},  // mixed widths
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(HostUrlCode::URL_IS_UTF8(c.in), c.answer);
+    }
+    EXPECT_FALSE(HostUrlCode::URL_IS_UTF8(nullptr));
+    // Raw bytes give the same answers as their escapes.
+    EXPECT_TRUE(HostUrlCode::URL_IS_UTF8(Bytes("61 E4 B8 AD 62").c_str()));
+    EXPECT_FALSE(HostUrlCode::URL_IS_UTF8(Bytes("C3 A9").c_str()));
+}
+
+TEST(URL_IS_UTF8, AnyLength) {
+    // Past the 4095 bytes that fit on the stack the answer stays right.
+    const std::string zhong = Bytes("E4 B8 AD");
+    for (std::size_t chars : {1364u, 1365u, 1366u, 5000u, 100000u}) {
+        std::string text;
+        for (std::size_t i = 0; i < chars; ++i) text += zhong;
+        SCOPED_TRACE(text.size());
+        EXPECT_TRUE(HostUrlCode::URL_IS_UTF8(text.c_str()));
+        EXPECT_FALSE(HostUrlCode::URL_IS_UTF8((text + Bytes("C3 A9")).c_str()));
+        EXPECT_FALSE(HostUrlCode::URL_IS_UTF8((text + Bytes("E4 B8")).c_str()));
+    }
+}
+
+TEST(URL_Decode, ConcurrentCallsWithTheirOwnStrings) {
+    std::vector<std::thread> threads;
+    std::vector<int> failures(8, 0);
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([t, &failures] {
+            for (int i = 0; i < 2000; ++i) {
+                CStringT out;
+                CUrlCode::URL_Decode("a+b%20c%2B", out);
+                if (out != "a b c ") ++failures[t];
+            }
+        });
+    for (auto& th : threads) th.join();
+    for (int f : failures) EXPECT_EQ(f, 0);
+}

@@ -1,0 +1,128 @@
+// URLEncode, UrlDecode and URLDecode.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+#include "support/test_support.h"
+#include "Toolbelt.h"
+
+using toolbelt_test::Bytes;
+using toolbelt_test::Hex;
+
+namespace {
+
+std::string S(const CStringT& s) { return std::string(s.GetString(), s.GetLength()); }
+std::string Encode(const std::string& s) { return S(URLEncode(CStringT(s.c_str(), static_cast<int>(s.size())))); }
+
+}  // namespace
+
+TEST(URLEncode, Table) {
+    struct {
+        std::string in, out;
+    } cases[] = {
+        {"a b-c", "a+b%2Dc"},
+        {"A.b_c~", "A%2Eb%5Fc%7E"},
+        {"x=1&y=2", "x%3D1%26y%3D2"},
+        {"Hello World!", "Hello+World%21"},
+        {"100%", "100%25"},
+        {"+", "%2B"},
+        {"\t\r\n\v\f ", "++++++"},
+        {Bytes("E4 B8 AD"), "%E4%B8%AD"},
+        {Bytes("E9"), "%E9"},
+        {"", ""},
+        {std::string("ab\0cd", 5), "ab"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Hex(c.in));
+        EXPECT_EQ(Encode(c.in), c.out);
+    }
+}
+
+TEST(URLEncode, EveryByte) {
+    for (int b = 1; b < 256; ++b) {
+        std::string out = Encode(std::string(1, static_cast<char>(b)));
+        bool alnum = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z');
+        bool space = (b >= 0x09 && b <= 0x0D) || b == ' ';
+        char expect[4];
+        std::snprintf(expect, sizeof expect, "%%%02X", b);
+        EXPECT_EQ(out, alnum ? std::string(1, static_cast<char>(b)) : space ? std::string("+") : std::string(expect)) << b;
+    }
+}
+
+TEST(URLEncode, IgnoresTheHostLocale) {
+    // Under a Latin-1 locale isalnum() accepts letters from 0xC0 on; a URL
+    // must still get them escaped.
+    const char* set = std::setlocale(LC_ALL, TOOLBELT_LOCALE_1252);
+    if (!set) set = std::setlocale(LC_ALL, "en_US.ISO-8859-1");
+    if (!set) set = std::setlocale(LC_ALL, ".1252");
+    if (!set) GTEST_SKIP() << "no Latin-1 C locale here";
+    std::string out = Encode(Bytes("E9 C0"));
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(out, "%E9%C0");
+}
+
+TEST(UrlDecode, Table) {
+    struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"a%20b", "a b"},      {"a+b", "a+b"},   {"%41%62c", "Abc"}, {"%2F2011", "/2011"},
+        {"%4e", "N"},          {"%4E", "N"},     {"50%25", "50%"},   {"100%", "100%"},
+        {"%4", "%4"},          {"%4G", "%4G"},   {"%zz", "%zz"},     {"%%41", "%A"},
+        {"%2520", "%20"},      {"a%00b", "a"},   {"", ""},           {"%414", "A4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(S(UrlDecode(c.in)), c.out);
+    }
+    EXPECT_EQ(S(UrlDecode(nullptr)), "");
+}
+
+TEST(UrlDecode, ThreadCodePages) {
+    {
+        TOOLBELT_THREAD_CODE_PAGE(scope, 936);
+        EXPECT_EQ(Hex(S(UrlDecode("%e4%b8%ad"))), "D6 D0");
+    }
+    {
+        TOOLBELT_THREAD_CODE_PAGE(scope, 1252);
+        EXPECT_EQ(Hex(S(UrlDecode("%C3%A9"))), "E9");
+    }
+}
+
+TEST(UrlDecode, Utf8ThreadCodePageKeepsChineseWhole) {
+    TOOLBELT_THREAD_CODE_PAGE(scope, 65001);
+    EXPECT_EQ(Hex(S(UrlDecode("%E4%B8%AD%E4%B8%AD"))), "E4 B8 AD E4 B8 AD");
+}
+
+TEST(URLDecode, Table) {
+    struct {
+        std::string in, out;
+    } cases[] = {
+        {"a+b%20c", "a b c"},
+        {"%4e", "N"},
+        {"%4E", "N"},
+        {"%4e%4E", "NN"},
+        {"%5f", "_"},
+        {"%2B", "+"},
+        {"%zz", "s"},  // by the digit rule, not an escape
+        {"%4G", "P"},
+        {"a%00b", "a"},
+        {"", ""},
+        {std::string("a\0b", 3), "a"},
+        // A '%' with fewer than two characters after it stays as it is.
+        {"abc%4", "abc%4"},
+        {"abc%+", "abc% "},
+        {"%", "%"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Hex(c.in));
+        EXPECT_EQ(URLDecode(c.in), c.out);
+    }
+}
+
+TEST(URLCodec, RoundTrip) {
+    EXPECT_EQ(S(UrlDecode(Encode("a b").c_str())), "a+b");
+    EXPECT_EQ(URLDecode(Encode("a b")), "a b");
+    EXPECT_EQ(URLDecode(Encode("x=1&y=2/3?")), "x=1&y=2/3?");
+}

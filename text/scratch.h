@@ -1,0 +1,38 @@
+// A scratch array that lives on the stack while it is small and on the heap
+// beyond that, so that short texts cost no allocation and long ones cannot
+// overflow the stack.
+#ifndef TOOLBELT_TEXT_SCRATCH_H
+#define TOOLBELT_TEXT_SCRATCH_H
+
+#include <cstddef>
+#include <memory>
+
+namespace toolbelt {
+
+template <class T, std::size_t LocalCount>
+class Scratch {
+public:
+    Scratch() = default;
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    // Room for count elements, uninitialised; earlier contents are not kept.
+    T* Get(std::size_t count) {
+        if (count > capacity_) {
+            heap_.reset(new T[count]);
+            data_ = heap_.get();
+            capacity_ = count;
+        }
+        return data_;
+    }
+
+private:
+    T local_[LocalCount];
+    std::unique_ptr<T[]> heap_;
+    T* data_ = local_;
+    std::size_t capacity_ = LocalCount;
+};
+
+}  // namespace toolbelt
+
+#endif
