@@ -1,0 +1,15 @@
+// The table of subcommands: a new one is defined beside its family's
+// handlers, declared in subcommands.h and listed here.
+#include "subcommands.h"
+
+namespace toolbelt_cli {
+
+const Subcommand* const kSubcommands[] = {
+    &kUrlEncode,
+    &kUrlDecode,
+    &kIsUtf8,
+    &kConvert,
+};
+const std::size_t kSubcommandCount = sizeof kSubcommands / sizeof kSubcommands[0];
+
+}  // namespace toolbelt_cli

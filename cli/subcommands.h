@@ -1,0 +1,17 @@
+// The subcommands of `toolbelt`, one family to a source file.
+#ifndef TOOLBELT_CLI_SUBCOMMANDS_H
+#define TOOLBELT_CLI_SUBCOMMANDS_H
+
+#include "command.h"
+
+namespace toolbelt_cli {
+
+// text_commands.cpp: the URL codec and the code-page conversion.
+extern const Subcommand kUrlEncode;
+extern const Subcommand kUrlDecode;
+extern const Subcommand kIsUtf8;
+extern const Subcommand kConvert;
+
+}  // namespace toolbelt_cli
+
+#endif
