@@ -1,0 +1,142 @@
+#!/usr/bin/env python3
+"""Runs the toolbelt command as a subprocess and checks its bytes.
+
+  cli_test.py --list                     the case names, one a line
+  cli_test.py --run NAME -- COMMAND...   runs one case; COMMAND is the
+                                         program (under Wine: wine and the .exe)
+
+Each case gives the arguments, what standard input holds, and what must come
+out: the exact bytes of standard output (or a pattern, for help texts), the
+exit status, and a pattern that standard error must match.  Arguments stay
+ASCII: on Windows they reach the program through the ANSI code page, so
+other bytes go through standard input.
+"""
+import re
+import subprocess
+import sys
+
+ZHONG_UTF8 = b"\xe4\xb8\xad"  # U+4E2D
+ZHONG_GBK = b"\xd6\xd0"
+
+
+class Case:
+    def __init__(self, name, args, stdin=b"", out=b"", status=0, out_pattern=None, err=None):
+        self.name = name
+        self.args = args
+        self.stdin = stdin
+        self.out = out
+        self.status = status
+        self.out_pattern = out_pattern
+        self.err = err
+
+
+HELP = "usage: toolbelt {}"
+
+CASES = [
+    # url-encode
+    Case("url-encode.argument", ["url-encode", "a b&c"], stdin=b"not read", out=b"a+b%26c"),
+    # CR LF and 0x1A come through standard input as bytes, not as a text
+    # stream's line end and end of file.
+    Case("url-encode.stdin-bytes", ["url-encode"], stdin=b"a\r\nb\x1a" + ZHONG_UTF8, out=b"a++b%1A%E4%B8%AD"),
+    # An empty argument is the text; standard input is not read for it.
+    Case("url-encode.empty-argument", ["url-encode", ""], stdin=b"abc", out=b""),
+    # The build folder the test runs in is never empty, so a "*" expanded would
+    # show.
+    Case("url-encode.no-wildcards", ["url-encode", "*"], out=b"%2A"),
+    Case("url-encode.quotes-backslashes", ["url-encode", 'C:\\dir "x" \\\\'], out=b"C%3A%5Cdir+%22x%22+%5C%5C"),
+    Case("url-encode.dash-text", ["url-encode", "--", "-x"], out=b"%2Dx"),
+    # url-decode: each decoder on a text that tells them apart
+    Case("url-decode.default-is-cstring", ["url-decode", "a+b%2B%20c"], out=b"a b  c"),
+    Case("url-decode.cstring", ["url-decode", "--as", "cstring", "a+b%20c"], out=b"a b c"),
+    Case("url-decode.utf8", ["url-decode", "--as", "utf8", "a+b%20c"], out=b"a+b c"),
+    Case("url-decode.free", ["url-decode", "--as", "free", "a+b%20c%zz"], out=b"a+b c%zz"),
+    Case("url-decode.std", ["url-decode", "--as", "std", "a+b%20c%zz"], out=b"a b cs"),
+    Case("url-decode.as-equals", ["url-decode", "--as=std", "a+b"], out=b"a b"),
+    Case("url-decode.stdin", ["url-decode", "--as", "free"], stdin=b"%41%62c", out=b"Abc"),
+    # Line ends written as bytes, not widened to CR CR LF.
+    Case("url-decode.binary-out", ["url-decode", "--as", "std", "%0D%0A%0A"], out=b"\r\n\n"),
+    Case("url-decode.bad-decoder", ["url-decode", "--as", "gbk", "x"], status=2, err=r"unknown decoder 'gbk'"),
+    Case("url-decode.missing-value", ["url-decode", "--as"], status=2, err=r"--as needs a value"),
+    # is-utf8
+    Case("is-utf8.yes", ["is-utf8", "%E4%B8%AD"], out=b"yes"),
+    Case("is-utf8.no", ["is-utf8", "caf%C3%A9"], out=b"no"),
+    Case("is-utf8.raw-stdin", ["is-utf8"], stdin=b"a" + ZHONG_UTF8, out=b"yes"),
+    # convert
+    Case("convert.utf8-to-936", ["convert", "--from", "65001", "--to", "936"], stdin=ZHONG_UTF8, out=ZHONG_GBK),
+    Case("convert.936-to-utf8", ["convert", "--from", "936", "--to", "utf8"], stdin=ZHONG_GBK, out=ZHONG_UTF8),
+    Case("convert.names", ["convert", "--from=UTF-8", "--to=1252"], stdin=b"\xc3\xa9", out=b"\xe9"),
+    Case("convert.unknown-code-page", ["convert", "--from", "12345", "--to", "65001", "abc"],
+         status=1, err=r"nothing came out"),
+    Case("convert.bad-number", ["convert", "--from", "12x", "--to", "65001", "abc"],
+         status=2, err=r"bad code page '12x' for --from"),
+    Case("convert.negative", ["convert", "--from", "65001", "--to", "-1", "abc"],
+         status=2, err=r"bad code page '-1' for --to"),
+    Case("convert.too-large", ["convert", "--from", "65001", "--to", "99999999999", "abc"],
+         status=2, err=r"bad code page"),
+    Case("convert.missing-to", ["convert", "--from", "65001", "abc"], status=2, err=r"--to is required"),
+    # help
+    Case("help.overview", ["--help"], out=None,
+         out_pattern=r"(?s)usage: toolbelt COMMAND.*url-encode.*url-decode.*is-utf8.*convert"),
+    Case("help.word", ["help"], out=None, out_pattern=r"usage: toolbelt COMMAND"),
+    Case("help.of-subcommand", ["help", "convert"], out=None, out_pattern=HELP.format("convert --from")),
+    Case("help.option", ["url-decode", "--help"], out=None, out_pattern=HELP.format("url-decode")),
+    # Help wins over an option that is wrong, so that it is always reachable.
+    Case("help.after-bad-option", ["convert", "--bogus", "-h"], out=None, out_pattern=HELP.format("convert")),
+    Case("help.after-dashes-is-text", ["is-utf8", "--", "--help"], out=b"no"),
+    # usage errors
+    Case("usage.nothing", [], status=2, err=r"usage: toolbelt"),
+    Case("usage.unknown-command", ["url-mangle"], status=2, err=r"unknown command 'url-mangle'"),
+    Case("usage.unknown-option", ["url-encode", "--bogus", "x"], status=2,
+         err=r"toolbelt url-encode: unknown option --bogus\s+Try 'toolbelt url-encode --help'"),
+    Case("usage.too-many", ["is-utf8", "a", "b"], status=2, err=r"too many arguments: 'b'"),
+    Case("usage.help-of-unknown", ["help", "url-mangle"], status=2, err=r"unknown command 'url-mangle'"),
+]
+
+
+def hexdump(data):
+    return " ".join("%02X" % b for b in data) or "(nothing)"
+
+
+def run(case, command):
+    proc = subprocess.run(command + case.args, input=case.stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    stderr = proc.stderr.decode("utf-8", "replace")
+    problems = []
+    if proc.returncode != case.status:
+        problems.append("exit status %d, expected %d" % (proc.returncode, case.status))
+    if case.out is not None and proc.stdout != case.out:
+        problems.append("standard output %s, expected %s" % (hexdump(proc.stdout), hexdump(case.out)))
+    if case.out_pattern is not None and not re.search(case.out_pattern, proc.stdout.decode("utf-8", "replace")):
+        problems.append("standard output does not match %r:\n%s" % (case.out_pattern, proc.stdout.decode("utf-8", "replace")))
+    if case.err is not None:
+        if not re.search(case.err, stderr):
+            problems.append("standard error does not match %r" % case.err)
+    elif stderr.strip():
+        problems.append("unexpected standard error")
+    # A usage error says so on standard error alone.
+    if case.status != 0 and proc.stdout:
+        problems.append("standard output not empty on failure: %s" % hexdump(proc.stdout))
+    print("toolbelt %s" % " ".join(repr(a) for a in case.args))
+    if stderr:
+        print("standard error:\n" + stderr.rstrip())
+    for p in problems:
+        print("FAIL: " + p)
+    return 1 if problems else 0
+
+
+def main(argv):
+    if argv[1:2] == ["--list"]:
+        for case in CASES:
+            print(case.name)
+        return 0
+    if len(argv) >= 5 and argv[1] == "--run" and argv[3] == "--":
+        by_name = {case.name: case for case in CASES}
+        if argv[2] not in by_name:
+            print("no case named %r" % argv[2])
+            return 1
+        return run(by_name[argv[2]], argv[4:])
+    print(__doc__)
+    return 2
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
