@@ -107,7 +107,7 @@ int Run(const std::vector<std::string>& args) {
     }
     const std::string& first = args[0];
     if (IsHelp(first) || first == "help") {
-        if (args.size() == 1 || IsHelp(first)) {
+        if (args.size() == 1 || IsHelp(first) || IsHelp(args[1])) {
             PrintOverview(stdout);
             return kExitOk;
         }
