@@ -1,0 +1,93 @@
+// Inside the code-page stand-ins: the codecs and tables that
+// MultiByteToWideChar and WideCharToMultiByte (codepage.cpp) dispatch to.
+//
+// Every codec works on explicit lengths and has two modes: with out null it
+// only counts (the size queries), otherwise it writes at most room units.
+// A codec answers the count, or kInvalid (strict mode met malformed input or
+// an unmappable character) or kNoRoom (out is too small).
+#ifndef TOOLBELT_PLATFORM_POSIX_CODEPAGE_H
+#define TOOLBELT_PLATFORM_POSIX_CODEPAGE_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/win32.h"
+
+namespace toolbelt::codepage {
+
+constexpr long kInvalid = -1;
+constexpr long kNoRoom = -2;
+
+// Markers in the decode tables.  Neither is a character that any code page
+// decodes to: both are Unicode noncharacters.
+constexpr char16_t kUnmapped = 0xFFFF;  // no character: one U+FFFD for the unit
+constexpr char16_t kLead = 0xFFFE;      // single[]: a lead byte; pairs[]: the second byte does not belong
+constexpr std::uint16_t kNoCode = 0xFFFF;        // encode16[]: the character has no code
+constexpr std::uint32_t kNoCode32 = 0xFFFFFFFF;  // encode32[]
+
+// GB18030's four-byte codes for BMP characters form a linear index, 0x81308130
+// being 0; these many of them are in the BMP.
+constexpr std::size_t kFourByteBmpCodes = 39420;
+
+// A code page's conversion tables, built once per process and never changed
+// after.  Only round-trip mappings are encodable: a character encodes to a
+// code only when that code decodes to it again, which is what Windows calls
+// "no best fit".
+struct Table {
+    UINT code_page = 0;
+    // Bytes 0x00-0x7F are ASCII both ways, so ASCII runs can be copied.
+    bool ascii = false;
+    // GB18030: two- and four-byte codes, encode32 instead of encode16.
+    bool gb18030 = false;
+    // What each byte decodes to when it stands alone, or kLead, or kUnmapped.
+    char16_t single[256];
+    // Double-byte code pages: pairs[lead << 8 | trail] is the character,
+    // kUnmapped (a well-formed pair without a character: both bytes give
+    // one U+FFFD) or kLead (trail cannot follow lead: the lead alone gives
+    // U+FFFD and the trail byte is read again).  Null for single-byte pages.
+    const char16_t* pairs = nullptr;
+    // GB18030's four-byte BMP codes by their linear index.
+    const char16_t* four = nullptr;
+    // Code of each BMP character: a byte below 0x100, else lead << 8 | trail;
+    // kNoCode where the character has none.
+    const std::uint16_t* encode16 = nullptr;
+    // GB18030: as encode16, with four-byte codes as 0x10000 + linear index.
+    const std::uint32_t* encode32 = nullptr;
+};
+
+// The tables of code page cp (an explicit number, not CP_ACP or
+// CP_THREAD_ACP), built on first use; null when the stand-ins do not support
+// it.  Thread-safe.
+const Table* FindTable(UINT cp);
+
+// Builds the tables of Johab (1361), which ICU lacks, into t; false if the
+// Korean table it is made from is missing.
+bool BuildJohab(Table& t);
+
+// UTF-8 (code page 65001).  Malformed input decodes to one U+FFFD for each
+// maximal ill-formed subsequence, or fails in strict mode.  Lone surrogates
+// encode as U+FFFD, or fail in strict mode.
+long Utf8ToUtf16(const unsigned char* in, std::size_t n, char16_t* out, std::size_t room, bool strict);
+long Utf16ToUtf8(const char16_t* in, std::size_t n, unsigned char* out, std::size_t room, bool strict);
+
+// A table code page.  Unmappable characters become default_char (one byte,
+// or lead << 8 | trail), and *used_default, if given, is set when that
+// happens; in strict mode they fail instead.
+long TableToUtf16(const Table& t, const unsigned char* in, std::size_t n, char16_t* out, std::size_t room,
+                  bool strict);
+long Utf16ToTable(const Table& t, const char16_t* in, std::size_t n, unsigned char* out, std::size_t room,
+                  unsigned default_char, bool strict, bool* used_default);
+
+// The code page of the process's locale environment, read once (CP_ACP).
+UINT ProcessCodePage();
+// The code page of the calling thread's C locale when one other than C or
+// POSIX is in force, else ProcessCodePage() (CP_THREAD_ACP).
+UINT ThreadCodePage();
+// The code page of a codeset name as nl_langinfo(CODESET) or a locale name
+// gives it ("UTF-8", "GBK", "ISO-8859-15", "CP1252"), 0 for the C locale's
+// ASCII, or 0xFFFFFFFF when it is not one the stand-ins support.
+UINT CodePageOfCodeset(const char* codeset);
+
+}  // namespace toolbelt::codepage
+
+#endif

@@ -1,0 +1,449 @@
+// The table code pages: flat decode and encode tables, made once per process
+// from ICU's conversion data and then read without locks, and the codecs
+// that run on them.
+//
+// ICU's generic converters are several times slower than a table lookup per
+// character, and a converter is per-thread state; the tables are neither.
+// They are filled by asking ICU about every byte, every lead and trail byte
+// pair and every BMP character once, with fallbacks off, and are then
+// corrected where ICU's table is not Windows' (kOverrides).
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include <unicode/ucnv.h>
+#include <unicode/ucnv_err.h>
+
+#include "platform/posix/codepage.h"
+
+namespace toolbelt::codepage {
+
+namespace {
+
+// Code pages by their number, with the ICU converter their tables come from.
+// Windows' names where ICU has them (never the cpNNN aliases, which give
+// IBM's tables for 874, 949 and 950); IBM's where ICU has no windows-NNN
+// name and IBM's table is the one Windows ships.
+struct Source {
+    UINT code_page;
+    const char* icu_name;  // null: built by code of ours
+};
+
+constexpr Source kSources[] = {
+    {437, "windows-437"},   {850, "windows-850"},   {852, "windows-852"},   {855, "windows-855"},
+    {857, "windows-857"},   {860, "ibm-860_P100-1995"}, {861, "windows-861"}, {862, "windows-862"},
+    {863, "ibm-863_P100-1995"}, {864, "ibm-864_X110-1999"}, {865, "ibm-865_P100-1995"},
+    {866, "windows-866"},   {869, "windows-869"},   {874, "windows-874"},   {932, "windows-932"},
+    {936, "windows-936"},   {949, "windows-949"},   {950, "windows-950"},   {1250, "windows-1250"},
+    {1251, "windows-1251"}, {1252, "windows-1252"}, {1253, "windows-1253"}, {1254, "windows-1254"},
+    {1255, "windows-1255"}, {1256, "windows-1256"}, {1257, "windows-1257"}, {1258, "windows-1258"},
+    {1361, nullptr},        {20127, "US-ASCII"},    {20866, "windows-20866"}, {21866, "windows-21866"},
+    {28591, "ISO-8859-1"},  {28592, "windows-28592"}, {28593, "windows-28593"}, {28594, "windows-28594"},
+    {28595, "windows-28595"}, {28596, "windows-28596"}, {28597, "windows-28597"}, {28598, "windows-28598"},
+    {28599, "windows-28599"}, {28603, "windows-28603"}, {28605, "windows-28605"}, {54936, "gb18030"},
+};
+constexpr std::size_t kCount = sizeof kSources / sizeof kSources[0];
+
+// Where Windows' table differs from ICU's.  Each entry is a round trip:
+// code decodes to ch and ch encodes to code (a byte below 0x100, else
+// lead << 8 | trail).
+struct Override {
+    UINT code_page;
+    std::uint16_t code;
+    char16_t ch;
+};
+
+constexpr Override kOverrides[] = {
+    {0, 0, 0},  // placeholder, never matches: code page 0 has no table
+};
+
+class Converter {
+public:
+    explicit Converter(const char* name) {
+        UErrorCode error = U_ZERO_ERROR;
+        cnv_ = ucnv_open(name, &error);
+        if (U_FAILURE(error)) {
+            cnv_ = nullptr;
+            return;
+        }
+        // A stopped conversion tells apart the unassigned (a whole sequence
+        // without a character) from the illegal (a byte that cannot follow),
+        // which the decode tables keep apart.
+        ucnv_setFallback(cnv_, false);
+        ucnv_setToUCallBack(cnv_, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
+        ucnv_setFromUCallBack(cnv_, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
+    }
+    ~Converter() {
+        if (cnv_) ucnv_close(cnv_);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    explicit operator bool() const { return cnv_ != nullptr; }
+
+    // The outcome of decoding the len bytes at in as one whole text.
+    enum class Result { kChar, kTruncated, kUnassigned, kIllegal };
+    Result Decode(const char* in, int len, char16_t& ch) {
+        ucnv_resetToUnicode(cnv_);
+        UChar buffer[4];
+        UChar* target = buffer;
+        const char* source = in;
+        UErrorCode error = U_ZERO_ERROR;
+        ucnv_toUnicode(cnv_, &target, buffer + 4, &source, in + len, nullptr, true, &error);
+        if (error == U_TRUNCATED_CHAR_FOUND) return Result::kTruncated;
+        if (U_FAILURE(error)) {
+            // How much ICU took as the bad sequence: all of it, or the
+            // first byte alone, the rest to be read again.
+            char bad[8];
+            int8_t bad_len = sizeof bad;
+            UErrorCode e2 = U_ZERO_ERROR;
+            ucnv_getInvalidChars(cnv_, bad, &bad_len, &e2);
+            return (U_SUCCESS(e2) && bad_len >= len) ? Result::kUnassigned : Result::kIllegal;
+        }
+        if (target - buffer != 1) return Result::kUnassigned;
+        ch = buffer[0];
+        return Result::kChar;
+    }
+
+    // The bytes of BMP character ch, or 0 bytes when it has none.
+    int Encode(char16_t ch, unsigned char* out) {
+        ucnv_resetFromUnicode(cnv_);
+        char* target = reinterpret_cast<char*>(out);
+        const UChar* source = reinterpret_cast<const UChar*>(&ch);
+        UErrorCode error = U_ZERO_ERROR;
+        ucnv_fromUnicode(cnv_, &target, reinterpret_cast<char*>(out) + 8, &source, source + 1, nullptr, true,
+                         &error);
+        if (U_FAILURE(error)) return 0;
+        return static_cast<int>(target - reinterpret_cast<char*>(out));
+    }
+
+private:
+    UConverter* cnv_ = nullptr;
+};
+
+inline std::size_t FourByteIndex(unsigned b1, unsigned b2, unsigned b3, unsigned b4) {
+    return ((static_cast<std::size_t>(b1 - 0x81) * 10 + (b2 - 0x30)) * 126 + (b3 - 0x81)) * 10 + (b4 - 0x30);
+}
+
+// Whether code decodes to ch with the tables built so far.
+bool DecodesTo(const Table& t, std::uint32_t code, char16_t ch) {
+    if (code < 0x100) return t.single[code] == ch;
+    if (code < 0x10000) return t.pairs && t.single[code >> 8] == kLead && t.pairs[code] == ch;
+    return t.four && code - 0x10000 < kFourByteBmpCodes && t.four[code - 0x10000] == ch;
+}
+
+bool BuildFromIcu(const char* name, Table& t) {
+    Converter cnv(name);
+    if (!cnv) return false;
+    t.gb18030 = t.code_page == 54936;
+
+    bool any_lead = false;
+    for (unsigned b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        char16_t ch = 0;
+        switch (cnv.Decode(&byte, 1, ch)) {
+        case Converter::Result::kChar: t.single[b] = ch; break;
+        case Converter::Result::kTruncated: t.single[b] = kLead; any_lead = true; break;
+        default: t.single[b] = kUnmapped; break;
+        }
+    }
+
+    if (any_lead) {
+        auto pairs = std::make_unique<char16_t[]>(65536);
+        for (unsigned i = 0; i < 65536; ++i) pairs[i] = kLead;
+        for (unsigned lead = 0; lead < 256; ++lead) {
+            if (t.single[lead] != kLead) continue;
+            for (unsigned trail = 1; trail < 256; ++trail) {
+                // GB18030's four-byte codes start with a digit second byte.
+                if (t.gb18030 && trail >= 0x30 && trail <= 0x39) continue;
+                const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                char16_t ch = 0;
+                switch (cnv.Decode(bytes, 2, ch)) {
+                case Converter::Result::kChar: pairs[lead << 8 | trail] = ch; break;
+                case Converter::Result::kUnassigned: pairs[lead << 8 | trail] = kUnmapped; break;
+                default: break;
+                }
+            }
+        }
+        t.pairs = pairs.release();
+    }
+
+    if (t.gb18030) {
+        auto four = std::make_unique<char16_t[]>(kFourByteBmpCodes);
+        for (std::size_t i = 0; i < kFourByteBmpCodes; ++i) {
+            std::size_t r = i;
+            const char bytes[4] = {static_cast<char>(0x81 + r / 12600), static_cast<char>(0x30 + r / 1260 % 10),
+                                   static_cast<char>(0x81 + r / 10 % 126), static_cast<char>(0x30 + r % 10)};
+            char16_t ch = 0;
+            four[i] = cnv.Decode(bytes, 4, ch) == Converter::Result::kChar ? ch : kUnmapped;
+        }
+        t.four = four.release();
+    }
+
+    // Only codes that decode back to the character count: that leaves out
+    // ICU's one-way (fallback) mappings and private-use look-alikes.
+    std::unique_ptr<std::uint16_t[]> encode16;
+    std::unique_ptr<std::uint32_t[]> encode32;
+    if (t.gb18030)
+        encode32 = std::make_unique<std::uint32_t[]>(65536);
+    else
+        encode16 = std::make_unique<std::uint16_t[]>(65536);
+    for (unsigned c = 0; c < 65536; ++c) {
+        const char16_t ch = static_cast<char16_t>(c);
+        std::uint32_t code = kNoCode32;
+        unsigned char bytes[8];
+        if (c < 0xD800 || c > 0xDFFF) {
+            switch (cnv.Encode(ch, bytes)) {
+            case 1: code = bytes[0]; break;
+            case 2: code = static_cast<std::uint32_t>(bytes[0]) << 8 | bytes[1]; break;
+            case 4:
+                if (t.gb18030) code = 0x10000 + FourByteIndex(bytes[0], bytes[1], bytes[2], bytes[3]);
+                break;
+            default: break;
+            }
+            if (code != kNoCode32 && !DecodesTo(t, code, ch)) code = kNoCode32;
+        }
+        if (encode32)
+            encode32[c] = code;
+        else
+            encode16[c] = code == kNoCode32 ? kNoCode : static_cast<std::uint16_t>(code);
+    }
+    t.encode16 = encode16.release();
+    t.encode32 = encode32.release();
+    return true;
+}
+
+void ApplyOverrides(Table& t) {
+    for (const Override& o : kOverrides) {
+        if (o.code_page != t.code_page) continue;
+        if (o.code < 0x100)
+            const_cast<char16_t&>(t.single[o.code]) = o.ch;
+        else if (t.pairs)
+            const_cast<char16_t*>(t.pairs)[o.code] = o.ch;
+        if (t.encode16) const_cast<std::uint16_t*>(t.encode16)[o.ch] = o.code;
+    }
+}
+
+bool IsAsciiBothWays(const Table& t) {
+    for (unsigned b = 0; b < 0x80; ++b) {
+        if (t.single[b] != b) return false;
+        const std::uint32_t code = t.encode16 ? t.encode16[b] : t.encode32[b];
+        if (code != b) return false;
+    }
+    return true;
+}
+
+struct Slot {
+    std::once_flag once;
+    std::atomic<const Table*> table{nullptr};
+};
+
+std::array<Slot, kCount>& Slots() {
+    // Never destroyed: a table may be in use by a thread still running
+    // while the process exits.
+    static auto* slots = new std::array<Slot, kCount>();
+    return *slots;
+}
+
+const Table* Build(const Source& source) {
+    auto t = std::make_unique<Table>();
+    t->code_page = source.code_page;
+    const bool ok = source.icu_name ? BuildFromIcu(source.icu_name, *t) : BuildJohab(*t);
+    if (!ok) return nullptr;
+    ApplyOverrides(*t);
+    t->ascii = IsAsciiBothWays(*t);
+    return t.release();
+}
+
+int SlotOf(UINT cp) {
+    // Binary search: kSources is sorted by number.
+    std::size_t lo = 0, hi = kCount;
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (kSources[mid].code_page < cp)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo < kCount && kSources[lo].code_page == cp ? static_cast<int>(lo) : -1;
+}
+
+}  // namespace
+
+const Table* FindTable(UINT cp) {
+    const int i = SlotOf(cp);
+    if (i < 0) return nullptr;
+    Slot& slot = Slots()[static_cast<std::size_t>(i)];
+    if (const Table* t = slot.table.load(std::memory_order_acquire)) return t;
+    std::call_once(slot.once, [&] { slot.table.store(Build(kSources[i]), std::memory_order_release); });
+    return slot.table.load(std::memory_order_acquire);
+}
+
+// ---- codecs ----------------------------------------------------------------
+
+namespace {
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+constexpr std::uint64_t kNonAsciiUnits = 0xFF80FF80FF80FF80ull;
+
+template <bool kWrite>
+long DecodeTable(const Table& t, const unsigned char* in, std::size_t n, char16_t* out, std::size_t room,
+                 bool strict) {
+    std::size_t i = 0;
+    std::size_t o = 0;
+    while (i < n) {
+        if (t.ascii && in[i] < 0x80) {
+            for (;;) {
+                if (i + 8 > n || (kWrite && o + 8 > room)) break;
+                std::uint64_t w;
+                std::memcpy(&w, in + i, 8);
+                if (w & kHighBits) break;
+                if (kWrite)
+                    for (int k = 0; k < 8; ++k) out[o + k] = in[i + k];
+                i += 8;
+                o += 8;
+            }
+        }
+        if (i >= n) break;
+        const unsigned b = in[i];
+        char16_t ch = t.single[b];
+        std::size_t units = 1;
+        char16_t second = 0;
+        if (ch == kLead) {
+            const unsigned b2 = i + 1 < n ? in[i + 1] : 0;
+            if (t.gb18030 && b2 >= 0x30 && b2 <= 0x39) {
+                // Four bytes: digit, lead-range byte, digit after the lead.
+                if (i + 2 >= n || in[i + 2] < 0x81 || in[i + 2] > 0xFE) {
+                    ch = kUnmapped;
+                    i += 2;
+                } else if (i + 3 >= n || in[i + 3] < 0x30 || in[i + 3] > 0x39) {
+                    ch = kUnmapped;
+                    i += 3;
+                } else {
+                    const std::size_t index = FourByteIndex(b, b2, in[i + 2], in[i + 3]);
+                    i += 4;
+                    ch = kUnmapped;
+                    if (index < kFourByteBmpCodes) {
+                        ch = t.four[index];
+                    } else if (b >= 0x90 && b <= 0xE3) {
+                        // Supplementary characters, in order from 0x90308130.
+                        const std::size_t s = index - FourByteIndex(0x90, 0x30, 0x81, 0x30);
+                        if (s < 0x100000) {
+                            ch = static_cast<char16_t>(0xD800 + (s >> 10));
+                            second = static_cast<char16_t>(0xDC00 + (s & 0x3FF));
+                            units = 2;
+                        }
+                    }
+                }
+            } else {
+                const char16_t pair = t.pairs[b << 8 | b2];
+                if (pair == kLead) {
+                    ch = kUnmapped;
+                    i += 1;
+                } else {
+                    ch = pair;
+                    i += 2;
+                }
+            }
+        } else {
+            i += 1;
+        }
+        if (ch == kUnmapped) {
+            if (strict) return kInvalid;
+            ch = 0xFFFD;
+        }
+        if (kWrite) {
+            if (o + units > room) return kNoRoom;
+            out[o] = ch;
+            if (units == 2) out[o + 1] = second;
+        }
+        o += units;
+    }
+    return static_cast<long>(o);
+}
+
+template <bool kWrite>
+long EncodeTable(const Table& t, const char16_t* in, std::size_t n, unsigned char* out, std::size_t room,
+                 unsigned default_char, bool strict, bool* used_default) {
+    std::size_t i = 0;
+    std::size_t o = 0;
+    while (i < n) {
+        if (t.ascii && in[i] < 0x80) {
+            for (;;) {
+                if (i + 4 > n || (kWrite && o + 4 > room)) break;
+                std::uint64_t w;
+                std::memcpy(&w, in + i, 8);
+                if (w & kNonAsciiUnits) break;
+                if (kWrite)
+                    for (int k = 0; k < 4; ++k) out[o + k] = static_cast<unsigned char>(in[i + k]);
+                i += 4;
+                o += 4;
+            }
+            if (i >= n) break;
+        }
+        const char16_t ch = in[i];
+        std::uint32_t code;
+        if (t.encode16) {
+            code = t.encode16[ch];
+            if (code == kNoCode) code = kNoCode32;
+        } else {
+            code = t.encode32[ch];
+            if (ch >= 0xD800 && ch < 0xDC00 && i + 1 < n && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
+                // GB18030 has four-byte codes for the other planes too.
+                const std::size_t s = ((ch - 0xD800u) << 10 | (in[i + 1] - 0xDC00u)) +
+                                      FourByteIndex(0x90, 0x30, 0x81, 0x30);
+                code = 0x10000 + static_cast<std::uint32_t>(s);
+                ++i;
+            }
+        }
+        ++i;
+        if (code == kNoCode32) {
+            if (strict) return kInvalid;
+            if (used_default) *used_default = true;
+            code = default_char;
+        }
+        if (code < 0x100) {
+            if (kWrite) {
+                if (o >= room) return kNoRoom;
+                out[o] = static_cast<unsigned char>(code);
+            }
+            o += 1;
+        } else if (code < 0x10000) {
+            if (kWrite) {
+                if (o + 2 > room) return kNoRoom;
+                out[o] = static_cast<unsigned char>(code >> 8);
+                out[o + 1] = static_cast<unsigned char>(code);
+            }
+            o += 2;
+        } else {
+            if (kWrite) {
+                if (o + 4 > room) return kNoRoom;
+                std::size_t r = code - 0x10000;
+                out[o] = static_cast<unsigned char>(0x81 + r / 12600);
+                out[o + 1] = static_cast<unsigned char>(0x30 + r / 1260 % 10);
+                out[o + 2] = static_cast<unsigned char>(0x81 + r / 10 % 126);
+                out[o + 3] = static_cast<unsigned char>(0x30 + r % 10);
+            }
+            o += 4;
+        }
+    }
+    return static_cast<long>(o);
+}
+
+}  // namespace
+
+long TableToUtf16(const Table& t, const unsigned char* in, std::size_t n, char16_t* out, std::size_t room,
+                  bool strict) {
+    if (!out && !t.pairs && !strict) return static_cast<long>(n);  // one unit per byte
+    return out ? DecodeTable<true>(t, in, n, out, room, strict) : DecodeTable<false>(t, in, n, nullptr, 0, strict);
+}
+
+long Utf16ToTable(const Table& t, const char16_t* in, std::size_t n, unsigned char* out, std::size_t room,
+                  unsigned default_char, bool strict, bool* used_default) {
+    return out ? EncodeTable<true>(t, in, n, out, room, default_char, strict, used_default)
+               : EncodeTable<false>(t, in, n, nullptr, 0, default_char, strict, used_default);
+}
+
+}  // namespace toolbelt::codepage

@@ -1,0 +1,187 @@
+// UTF-8 <-> UTF-16, our own codec.  ASCII runs go eight bytes (four UTF-16
+// units) at a time; the rest follows the well-formed byte sequences of the
+// Unicode standard (its table 3-7), so that overlongs, encoded surrogates and
+// code points past U+10FFFF are malformed, each maximal ill-formed
+// subsequence giving one U+FFFD.
+#include <cstring>
+
+#include "platform/posix/codepage.h"
+
+namespace toolbelt::codepage {
+
+namespace {
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+constexpr std::uint64_t kNonAsciiUnits = 0xFF80FF80FF80FF80ull;
+
+inline bool IsTrail(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Decodes one non-ASCII sequence at in[0..n): its code point (U+FFFD when
+// malformed) and its length.  Gives false when malformed.
+inline bool DecodeSequence(const unsigned char* in, std::size_t n, char32_t& cp, std::size_t& len) {
+    const unsigned b0 = in[0];
+    cp = 0xFFFD;
+    len = 1;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        if (n < 2 || !IsTrail(in[1])) return false;
+        cp = (b0 & 0x1F) << 6 | (in[1] & 0x3F);
+        len = 2;
+        return true;
+    }
+    if (b0 >= 0xE0 && b0 <= 0xEF) {
+        // E0 would be overlong below A0; ED would be a surrogate from A0.
+        const unsigned lo = b0 == 0xE0 ? 0xA0 : 0x80;
+        const unsigned hi = b0 == 0xED ? 0x9F : 0xBF;
+        if (n < 2 || in[1] < lo || in[1] > hi) return false;
+        len = 2;
+        if (n < 3 || !IsTrail(in[2])) return false;
+        cp = (b0 & 0x0F) << 12 | (in[1] & 0x3F) << 6 | (in[2] & 0x3F);
+        len = 3;
+        return true;
+    }
+    if (b0 >= 0xF0 && b0 <= 0xF4) {
+        // F0 would be overlong below 90; F4 past U+10FFFF from 90.
+        const unsigned lo = b0 == 0xF0 ? 0x90 : 0x80;
+        const unsigned hi = b0 == 0xF4 ? 0x8F : 0xBF;
+        if (n < 2 || in[1] < lo || in[1] > hi) return false;
+        len = 2;
+        if (n < 3 || !IsTrail(in[2])) return false;
+        len = 3;
+        if (n < 4 || !IsTrail(in[3])) return false;
+        cp = (b0 & 0x07) << 18 | (in[1] & 0x3F) << 12 | (in[2] & 0x3F) << 6 | (in[3] & 0x3F);
+        len = 4;
+        return true;
+    }
+    // A trail byte without a lead, C0, C1 (only ever overlong) or F5-FF.
+    return false;
+}
+
+template <bool kWrite>
+long Decode(const unsigned char* in, std::size_t n, char16_t* out, std::size_t room, bool strict) {
+    std::size_t i = 0;
+    std::size_t o = 0;
+    while (i < n) {
+        if (in[i] < 0x80) {
+            for (;;) {
+                if (i + 8 > n || (kWrite && o + 8 > room)) break;
+                std::uint64_t w;
+                std::memcpy(&w, in + i, 8);
+                if (w & kHighBits) break;
+                if (kWrite)
+                    for (int k = 0; k < 8; ++k) out[o + k] = in[i + k];
+                i += 8;
+                o += 8;
+            }
+            while (i < n && in[i] < 0x80) {
+                if (kWrite) {
+                    if (o >= room) return kNoRoom;
+                    out[o] = in[i];
+                }
+                ++i;
+                ++o;
+            }
+            continue;
+        }
+        char32_t cp;
+        std::size_t len;
+        if (!DecodeSequence(in + i, n - i, cp, len) && strict) return kInvalid;
+        i += len;
+        if (cp < 0x10000) {
+            if (kWrite) {
+                if (o >= room) return kNoRoom;
+                out[o] = static_cast<char16_t>(cp);
+            }
+            ++o;
+        } else {
+            if (kWrite) {
+                if (o + 2 > room) return kNoRoom;
+                cp -= 0x10000;
+                out[o] = static_cast<char16_t>(0xD800 + (cp >> 10));
+                out[o + 1] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+            }
+            o += 2;
+        }
+    }
+    return static_cast<long>(o);
+}
+
+template <bool kWrite>
+long Encode(const char16_t* in, std::size_t n, unsigned char* out, std::size_t room, bool strict) {
+    std::size_t i = 0;
+    std::size_t o = 0;
+    while (i < n) {
+        char32_t u = in[i];
+        if (u < 0x80) {
+            for (;;) {
+                if (i + 4 > n || (kWrite && o + 4 > room)) break;
+                std::uint64_t w;
+                std::memcpy(&w, in + i, 8);
+                if (w & kNonAsciiUnits) break;
+                if (kWrite)
+                    for (int k = 0; k < 4; ++k) out[o + k] = static_cast<unsigned char>(in[i + k]);
+                i += 4;
+                o += 4;
+            }
+            while (i < n && in[i] < 0x80) {
+                if (kWrite) {
+                    if (o >= room) return kNoRoom;
+                    out[o] = static_cast<unsigned char>(in[i]);
+                }
+                ++i;
+                ++o;
+            }
+            continue;
+        }
+        std::size_t len;
+        if (u < 0x800) {
+            len = 2;
+        } else if (u < 0xD800 || u > 0xDFFF) {
+            len = 3;
+        } else if (u < 0xDC00 && i + 1 < n && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
+            u = 0x10000 + ((u - 0xD800) << 10) + (in[i + 1] - 0xDC00);
+            ++i;
+            len = 4;
+        } else {
+            // A lone surrogate has no UTF-8 form.
+            if (strict) return kInvalid;
+            u = 0xFFFD;
+            len = 3;
+        }
+        ++i;
+        if (kWrite) {
+            if (o + len > room) return kNoRoom;
+            unsigned char* p = out + o;
+            switch (len) {
+            case 2:
+                p[0] = static_cast<unsigned char>(0xC0 | u >> 6);
+                p[1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+                break;
+            case 3:
+                p[0] = static_cast<unsigned char>(0xE0 | u >> 12);
+                p[1] = static_cast<unsigned char>(0x80 | (u >> 6 & 0x3F));
+                p[2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+                break;
+            default:
+                p[0] = static_cast<unsigned char>(0xF0 | u >> 18);
+                p[1] = static_cast<unsigned char>(0x80 | (u >> 12 & 0x3F));
+                p[2] = static_cast<unsigned char>(0x80 | (u >> 6 & 0x3F));
+                p[3] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+                break;
+            }
+        }
+        o += len;
+    }
+    return static_cast<long>(o);
+}
+
+}  // namespace
+
+long Utf8ToUtf16(const unsigned char* in, std::size_t n, char16_t* out, std::size_t room, bool strict) {
+    return out ? Decode<true>(in, n, out, room, strict) : Decode<false>(in, n, nullptr, 0, strict);
+}
+
+long Utf16ToUtf8(const char16_t* in, std::size_t n, unsigned char* out, std::size_t room, bool strict) {
+    return out ? Encode<true>(in, n, out, room, strict) : Encode<false>(in, n, nullptr, 0, strict);
+}
+
+}  // namespace toolbelt::codepage
