@@ -52,8 +52,9 @@ TEST(Utf8ToStringT, ThreadCodePageUtf8KeepsLongCharacters) {
 
 TEST(Utf8ToStringT, ThreadCodePageGb18030NeedsFourBytes) {
     TOOLBELT_THREAD_CODE_PAGE(scope, 54936);
-    // U+00E9 is a four-byte sequence in GB18030.
-    EXPECT_EQ(Hex(ToThread(Bytes("C3 A9 C3 A9"))), "81 30 86 30 81 30 86 30");
+    // U+00B8 is a four-byte sequence in GB18030 (U+00E9, inherited from
+    // GBK, has the two bytes A8 A6).
+    EXPECT_EQ(Hex(ToThread(Bytes("C2 B8 C2 B8"))), "81 30 86 30 81 30 86 30");
 }
 
 TEST(Utf8ToStringT, LongTextDoesNotNeedTheStack) {
