@@ -32,16 +32,22 @@ function(toolbelt_install_package)
   if(TARGET toolbelt)
     list(APPEND targets toolbelt)
   endif()
+  # An instrumented build is for testing only: its libraries would drag the
+  # sanitizer runtime into every host, so it installs nothing.
   if(TOOLBELT_SANITIZE OR TOOLBELT_BUILD_FUZZ)
     return()
   endif()
+  # Installed under the name the build tree's alias has: Toolbelt::Host.
+  set_target_properties(ToolbeltHost PROPERTIES EXPORT_NAME Host)
   install(TARGETS ${targets} EXPORT ToolbeltTargets
           RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
           LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
           ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
           INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/Toolbelt)
-  install(FILES module/Toolbelt.h host/include/afx.h host/include/afxhost.h
-          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/Toolbelt)
+  # Toolbelt.h includes the host library's headers, all of which a host
+  # therefore needs; they share one folder so that each finds the others.
+  install(FILES module/Toolbelt.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/Toolbelt)
+  install(DIRECTORY host/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/Toolbelt FILES_MATCHING PATTERN "*.h")
   if(WIN32)
     install(FILES ${TOOLBELT_MINGW_RUNTIME} DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()

@@ -1,0 +1,49 @@
+// A host of the installed package: calls the exports through the installed
+// header and import library and prints what it gets, one result a line.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <typeinfo>
+
+#include "Toolbelt.h"
+
+namespace {
+
+// A host class derived from CUrlCode, which reaches its protected decoders.
+class HostDecoder : public CUrlCode {
+public:
+    static std::string Raw(const char* text) {
+        std::string buffer(std::strlen(text) + 1, '\0');
+        if (!URL_GBK_Decode(text, &buffer[0])) return "(failed)";
+        return buffer.c_str();
+    }
+    static bool LooksLikeUtf8(const char* text) { return URL_IS_UTF8(text); }
+};
+
+}  // namespace
+
+int main() {
+    std::printf("package=%s\n", TOOLBELT_PACKAGE_VERSION);
+    std::printf("URLEncode=%s\n", URLEncode("a b&c").GetString());
+
+    CStringT decoded("unchanged");
+    bool ok = CUrlCode::URL_Decode("a+b%20c", decoded);
+    std::printf("URL_Decode=%d:%s\n", ok ? 1 : 0, decoded.GetString());
+    std::printf("UrlDecode=%s\n", UrlDecode("a+b%20c").GetString());
+    std::printf("URLDecode=%s\n", URLDecode("x%41+y").c_str());
+    std::printf("UTF8Convert=%s\n", UTF8Convert("plain", 65001, 65001).GetString());
+
+    std::printf("derived URL_GBK_Decode=%s\n", HostDecoder::Raw("%41%42c").c_str());
+    std::printf("derived URL_IS_UTF8=%d %d\n", HostDecoder::LooksLikeUtf8("%E4%B8%AD") ? 1 : 0,
+                HostDecoder::LooksLikeUtf8("abc") ? 1 : 0);
+
+    // The derived object through the library's class: its virtual-function
+    // table and type information come from the library.
+    CUrlCode* object = new HostDecoder;
+    std::printf("derived dynamic_cast=%s\n", dynamic_cast<HostDecoder*>(object) ? "HostDecoder" : "(null)");
+    CUrlCode copy(*object);
+    copy = *object;
+    std::printf("base typeid=%s\n", typeid(copy) == typeid(CUrlCode) ? "CUrlCode" : "(other)");
+    delete object;
+    return 0;
+}
