@@ -22,7 +22,14 @@ AFX_MODULE_STATE* AfxGetModuleState() { return &g_state; }
 void AfxHostRefuseExtensionModules(int refuse) { g_refuse.store(refuse != 0); }
 
 int AfxInitExtensionModule(AFX_EXTENSION_MODULE& state, HMODULE hModule) {
-    if (g_refuse.load()) return 0;
+    if (g_refuse.load()) {
+        // The refused module's early attach hook has parked the host's lists
+        // too: give them back, or the host loses its classes with the load.
+        std::lock_guard<std::mutex> lock(g_chain_lock);
+        g_state.m_classList = g_state.m_pClassInit;
+        g_state.m_factoryList = g_state.m_pFactoryInit;
+        return 0;
+    }
     if (state.bInitialized) return 1;
     std::lock_guard<std::mutex> lock(g_chain_lock);
     state.bInitialized = 1;

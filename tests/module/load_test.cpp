@@ -88,6 +88,23 @@ protected:
         state->m_pFactoryInit = saved_.m_pFactoryInit;
     }
 
+    // Gives the host class and factory lists of its own, which a load must
+    // leave in place.
+    void PlantHostLists() {
+        AFX_MODULE_STATE* state = AfxGetModuleState();
+        state->m_classList = &host_classes_;
+        state->m_factoryList = &host_factories_;
+        state->m_pClassInit = nullptr;
+        state->m_pFactoryInit = nullptr;
+    }
+    void ExpectHostListsInPlace() {
+        EXPECT_EQ(AfxGetModuleState()->m_classList, &host_classes_) << "the host's class list";
+        EXPECT_EQ(AfxGetModuleState()->m_factoryList, &host_factories_) << "the host's factory list";
+    }
+
+    int host_classes_ = 0;
+    int host_factories_ = 0;
+
 private:
     AFX_MODULE_STATE saved_{};
 };
@@ -158,20 +175,12 @@ TEST_F(ModuleLoad, EarlyHookParksTheHostListsBeforeRegistration) {
     // objects exist; registration then hands them back.  Had the hook not run,
     // the slots would stay empty; had it run after registration, the host's
     // lists would be left empty.
-    int host_classes = 0;
-    int host_factories = 0;
-    AFX_MODULE_STATE* state = AfxGetModuleState();
-    state->m_classList = &host_classes;
-    state->m_factoryList = &host_factories;
-    state->m_pClassInit = nullptr;
-    state->m_pFactoryInit = nullptr;
-
+    PlantHostLists();
     Module module = Load();
     ASSERT_NE(module, nullptr) << LoadError();
-    EXPECT_EQ(state->m_pClassInit, &host_classes);
-    EXPECT_EQ(state->m_pFactoryInit, &host_factories);
-    EXPECT_EQ(state->m_classList, &host_classes) << "the host's class list after registration";
-    EXPECT_EQ(state->m_factoryList, &host_factories) << "the host's factory list after registration";
+    EXPECT_EQ(AfxGetModuleState()->m_pClassInit, &host_classes_);
+    EXPECT_EQ(AfxGetModuleState()->m_pFactoryInit, &host_factories_);
+    ExpectHostListsInPlace();
     Unload(module);
 }
 
@@ -180,13 +189,17 @@ TEST_F(ModuleLoad, RefusedRegistrationFailsTheLoad) {
     GTEST_SKIP() << "an ELF library cannot fail its own load from a constructor; "
                     "see RefusedRegistrationLeavesTheLibraryUnregistered";
 #else
+    // The host keeps its own class lists, which the failed load's early
+    // hook had parked.
     const std::vector<CDynLinkLibrary*> before = Chain();
+    PlantHostLists();
     AfxHostRefuseExtensionModules(1);
     SetLastError(0);
     EXPECT_EQ(LoadLibraryA(kModule), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
     EXPECT_EQ(GetModuleHandleA(kModule), nullptr) << "the module stayed mapped after its refused load";
     EXPECT_EQ(Chain(), before);
+    ExpectHostListsInPlace();
 
     // Nothing of the refused attempt stands in the way of a later load.
     AfxHostRefuseExtensionModules(0);
@@ -202,13 +215,16 @@ TEST_F(ModuleLoad, RefusedRegistrationLeavesTheLibraryUnregistered) {
     GTEST_SKIP() << "on Windows the refused load itself fails; see RefusedRegistrationFailsTheLoad";
 #else
     // The ELF library stays loaded and usable, but nothing is registered
-    // for it and its unload has nothing to take back.
+    // for it, the host keeps its own lists, and the unload has nothing to
+    // take back.
     const std::vector<CDynLinkLibrary*> before = Chain();
+    PlantHostLists();
     AfxHostRefuseExtensionModules(1);
     Module module = Load();
     ASSERT_NE(module, nullptr) << LoadError();
     EXPECT_TRUE(RegisteredFor(RegisteredHandle(module)).empty());
     EXPECT_EQ(Chain(), before);
+    ExpectHostListsInPlace();
     AfxHostRefuseExtensionModules(0);
     Unload(module);
     EXPECT_EQ(Chain(), before);
