@@ -26,16 +26,31 @@ function(toolbelt_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wno-unused-parameter)
 endfunction()
 
+option(TOOLBELT_INSTALL "Make the install rules and the CMake package" ${PROJECT_IS_TOP_LEVEL})
+
+# Why this build installs nothing, in out_var; empty when it installs.
+function(toolbelt_install_skip_reason out_var)
+  if(NOT TOOLBELT_INSTALL)
+    set(reason "TOOLBELT_INSTALL is off (the default when Toolbelt is not the top-level project)")
+  elseif(TOOLBELT_SANITIZE OR TOOLBELT_BUILD_FUZZ)
+    # An instrumented build is for testing only: its libraries would drag
+    # the sanitizer runtime into every host.
+    set(reason "an instrumented build installs nothing")
+  else()
+    set(reason "")
+  endif()
+  set(${out_var} "${reason}" PARENT_SCOPE)
+endfunction()
+
 function(toolbelt_install_package)
+  toolbelt_install_skip_reason(skip)
+  if(skip)
+    return()
+  endif()
   include(CMakePackageConfigHelpers)
   set(targets ToolbeltHost Toolbelt)
   if(TARGET toolbelt)
     list(APPEND targets toolbelt)
-  endif()
-  # An instrumented build is for testing only: its libraries would drag the
-  # sanitizer runtime into every host, so it installs nothing.
-  if(TOOLBELT_SANITIZE OR TOOLBELT_BUILD_FUZZ)
-    return()
   endif()
   # Installed under the name the build tree's alias has: Toolbelt::Host.
   set_target_properties(ToolbeltHost PROPERTIES EXPORT_NAME Host)

@@ -3,7 +3,8 @@
 # installed package alone, and compares what the host prints.
 #
 #   cmake -DBUILD_DIR=... -DCONSUMER_DIR=... -DEXPECTED=... -DVERSION=...
-#         -DGENERATOR=... -DBUILD_TYPE=... [-DTOOLCHAIN=... -DEMULATOR=...]
+#         -DGENERATOR=... -DBUILD_TYPE=... [-DCXX_COMPILER=...]
+#         [-DTOOLCHAIN=... -DEMULATOR=...]
 #         [-DSKIP_REASON=...] -P package_test.cmake
 #
 # With a toolchain file the host is cross-built like the library and run
@@ -66,6 +67,9 @@ if(TOOLCHAIN)
   list(APPEND configure -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DToolbelt_DIR=${prefix}/lib/cmake/Toolbelt)
 else()
   list(APPEND configure -DCMAKE_PREFIX_PATH=${prefix})
+  if(CXX_COMPILER)
+    list(APPEND configure -DCMAKE_CXX_COMPILER=${CXX_COMPILER})
+  endif()
 endif()
 step("configure" ${configure})
 
