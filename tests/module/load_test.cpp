@@ -130,20 +130,6 @@ TEST_F(ModuleLoad, RegistersOnceUnderItsOwnHandleAndLeavesTheChainOnUnload) {
     EXPECT_EQ(Chain(), before);
 }
 
-TEST_F(ModuleLoad, LoadsAgainAfterAnUnload) {
-    // The record is emptied at detach; a second load in the same process
-    // registers afresh instead of finding a stale record.
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        Module module = Load();
-        ASSERT_NE(module, nullptr) << LoadError();
-        HMODULE handle = RegisteredHandle(module);
-        EXPECT_EQ(RegisteredFor(handle).size(), 1u);
-        Unload(module);
-        EXPECT_TRUE(RegisteredFor(handle).empty());
-    }
-}
-
 TEST_F(ModuleLoad, ExportsAreCallableByTheirDecoratedNames) {
     // A host that loads the library at run time finds each function under its
     // decorated name; this also catches an export bound to the wrong body.

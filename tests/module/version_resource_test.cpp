@@ -168,12 +168,9 @@ TEST_F(VersionResource, FixedFileInfo) {
     EXPECT_EQ(info->dwFileVersionLS, 0x00000001u) << "file version .0.1";
     EXPECT_EQ(info->dwProductVersionMS, 0x00010000u) << "product version 1.0";
     EXPECT_EQ(info->dwProductVersionLS, 0x00000001u) << "product version .0.1";
-    EXPECT_EQ(info->dwFileFlags & info->dwFileFlagsMask, 0u);
-    EXPECT_EQ(info->dwFileFlags, 0u);
-    EXPECT_EQ(info->dwFileOS, static_cast<DWORD>(VOS__WINDOWS32));
-    EXPECT_EQ(info->dwFileOS, 4u);
-    EXPECT_EQ(info->dwFileType, static_cast<DWORD>(VFT_DLL));
-    EXPECT_EQ(info->dwFileType, 2u);
+    EXPECT_EQ(info->dwFileFlags, 0u) << "no debug, pre-release, patched or private build";
+    EXPECT_EQ(info->dwFileOS, 4u) << "VOS__WINDOWS32";
+    EXPECT_EQ(info->dwFileType, 2u) << "VFT_DLL";
     EXPECT_EQ(info->dwFileSubtype, 0u);
 #endif
 }
