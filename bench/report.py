@@ -1,0 +1,222 @@
+#!/usr/bin/env python3
+"""Runs the text benchmarks and prints a markdown table of them against their peers.
+
+Each function and input gets one row: our median MB/s, each peer's, the
+ratio to the faster peer, memcpy of the same bytes where that is a bound,
+and whether the function's target holds.  Targets count on inputs of 4 KiB
+and more (4K, 1M and the moving 4 KiB window); 64-byte rows are shown for
+information.
+
+    python3 bench/report.py --binary build/linux/bin/text_bench
+    python3 bench/report.py --json saved.json        # the table of a saved run
+
+Only the standard library.
+"""
+
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+from collections import OrderedDict
+
+SIZES = ["64", "4K", "1M", "win4K"]
+TARGET_SIZES = {"4K", "1M", "win4K"}
+
+CONVERSIONS = ("Utf8ToStringT", "UTF8Convert", "ConvertUtf8ToANSI")
+DECODERS = ("UrlDecode", "URLDecode", "URL_Decode")
+
+# Function order in the table, with the peers that the target is measured
+# against (the ratio column is always to the fastest of all peers shown).
+FUNCTIONS = OrderedDict([
+    ("URL_GBK_Decode", ("curl", "boost")),
+    ("URLEncode", ("curl", "boost")),
+    ("Utf8ToStringT", ("icu",)),
+    ("UTF8Convert", ("icu",)),
+    ("ConvertUtf8ToANSI", ("icu",)),
+    ("UrlDecode", ("curl+icu", "boost+icu")),
+    ("URLDecode", ("curl+icu", "boost+icu")),
+    ("URL_Decode", ("curl+icu", "boost+icu")),
+    ("URL_IS_UTF8", ("icu", "curl+icu", "boost+icu")),
+])
+
+PEER_ORDER = ["curl", "boost", "icu", "iconv", "curl+icu", "boost+icu"]
+
+
+def target(function, kind):
+    """(minimum ratio to the target peers, minimum share of memcpy, text) for a row."""
+    ascii_text = kind.split("@")[0] == "ascii"
+    if function == "URL_GBK_Decode":
+        if ascii_text:
+            return 2.0, 0.25, ">= 2x peers, >= 1/4 memcpy"
+        return 2.0, None, ">= 2x peers"
+    if function == "URLEncode":
+        return 1.5, None, ">= 1.5x peers"
+    if function in CONVERSIONS or function in DECODERS:
+        if ascii_text:
+            return 5.0, None, ">= 5x ICU"
+        return 1.5, None, ">= 1.5x ICU"
+    if function == "URL_IS_UTF8":
+        return 1.0, None, ">= 1x ICU"
+    return None, None, ""
+
+
+def run(binary, repetitions, min_time, bench_filter, cpu, out_json):
+    cmd = [binary,
+           "--benchmark_format=json",
+           "--benchmark_out_format=json",
+           "--benchmark_out=" + out_json,
+           "--benchmark_repetitions=%d" % repetitions,
+           "--benchmark_report_aggregates_only=true",
+           "--benchmark_min_time=%g" % min_time]
+    if bench_filter:
+        cmd.append("--benchmark_filter=" + bench_filter)
+    if cpu is not None:
+        if not shutil.which("taskset"):
+            sys.exit("report: taskset not found (util-linux)")
+        cmd = ["taskset", "-c", str(cpu)] + cmd
+    env = dict(os.environ)
+    # The system ANSI code page must be 936; the program sets it too.
+    env["LC_ALL"] = "zh_CN.GBK"
+    print("report: running " + " ".join(cmd), file=sys.stderr)
+    subprocess.run(cmd, check=True, env=env, stdout=subprocess.DEVNULL)
+    with open(out_json) as f:
+        return json.load(f)
+
+
+def medians(data):
+    """{(function, impl, input, size): median MB/s}."""
+    result = {}
+    for b in data.get("benchmarks", []):
+        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+            continue
+        name = b.get("run_name", b["name"])
+        parts = name.split("/")
+        if len(parts) != 4 or "bytes_per_second" not in b:
+            continue
+        result[tuple(parts)] = b["bytes_per_second"] / 1e6
+    return result
+
+
+def fmt(v):
+    if v is None:
+        return "-"
+    if v >= 100:
+        return "{:,.0f}".format(v)
+    return "{:.1f}".format(v)
+
+
+def table(m, context):
+    lines = []
+    out = lines.append
+    kinds = OrderedDict()
+    for (function, impl, kind, size) in m:
+        kinds.setdefault(function, OrderedDict())[kind] = True
+    missed = []
+    met = 0
+    for function, target_peers in FUNCTIONS.items():
+        if function not in kinds:
+            continue
+        peers = [p for p in PEER_ORDER
+                 if any(k[0] == function and k[1] == p for k in m)]
+        out("")
+        out("### " + function)
+        out("")
+        head = ["input", "size", "ours MB/s"] + [p + " MB/s" for p in peers] + ["ours / faster peer"]
+        bound = function == "URL_GBK_Decode"
+        if bound:
+            head += ["memcpy MB/s", "ours / memcpy"]
+        head += ["target", "met"]
+        out("| " + " | ".join(head) + " |")
+        out("|" + "|".join("---" for _ in head) + "|")
+        for kind in kinds[function]:
+            for size in SIZES:
+                ours = m.get((function, "ours", kind, size))
+                if ours is None:
+                    continue
+                row = [kind, size, fmt(ours)]
+                values = {}
+                for p in peers:
+                    v = m.get((function, p, kind, size))
+                    values[p] = v
+                    row.append(fmt(v))
+                present = [v for v in values.values() if v]
+                fastest = max(present) if present else None
+                row.append("{:.2f}x".format(ours / fastest) if fastest else "-")
+                raw_kind = kind.split("@")[0]
+                cp = m.get(("memcpy", "memcpy", raw_kind, size))
+                if bound:
+                    row.append(fmt(cp))
+                    row.append("{:.2f}".format(ours / cp) if cp else "-")
+                need_ratio, need_memcpy, text = target(function, kind)
+                judged = [values[p] for p in target_peers if values.get(p)]
+                ok = None
+                if size in TARGET_SIZES and need_ratio is not None and judged:
+                    ok = ours >= need_ratio * max(judged)
+                    if need_memcpy is not None and cp:
+                        ok = ok and ours >= need_memcpy * cp
+                    if ok:
+                        met += 1
+                    else:
+                        missed.append("%s %s %s" % (function, kind, size))
+                row.append(text if size in TARGET_SIZES else "")
+                row.append("" if ok is None else ("yes" if ok else "**no**"))
+                out("| " + " | ".join(row) + " |")
+    header = []
+    header.append("## Text functions against their peers (median MB/s of input)")
+    header.append("")
+    header.append(context)
+    header.append("")
+    header.append("Targets on inputs of 4 KiB and more: %d met, %d missed%s." %
+                  (met, len(missed), (": " + "; ".join(missed)) if missed else ""))
+    return "\n".join(header + lines) + "\n"
+
+
+def describe(data, repetitions):
+    c = data.get("context", {})
+    parts = []
+    if c.get("host_name"):
+        parts.append("host %s" % c["host_name"])
+    if c.get("num_cpus"):
+        parts.append("%s CPUs at %s MHz" % (c["num_cpus"], c.get("mhz_per_cpu", "?")))
+    if c.get("library_build_type"):
+        parts.append("benchmark library %s" % c["library_build_type"])
+    for key in ("checks", "form input: bytes in escapes"):
+        if key in c:
+            parts.append("%s: %s" % (key, c[key]))
+    if repetitions:
+        parts.append("median of %d repetitions" % repetitions)
+    return "; ".join(parts) + "."
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--binary", help="the text_bench program")
+    ap.add_argument("--json", help="read a saved JSON run instead of running")
+    ap.add_argument("--repetitions", type=int, default=5)
+    ap.add_argument("--min-time", type=float, default=0.1, help="seconds per repetition")
+    ap.add_argument("--filter", default="", help="benchmark name regex")
+    ap.add_argument("--cpu", type=int, help="pin the run to this CPU (taskset)")
+    ap.add_argument("--save", default="bench-results.json", help="where the run's JSON goes")
+    ap.add_argument("--output", help="write the table here as well")
+    args = ap.parse_args()
+
+    if args.json:
+        with open(args.json) as f:
+            data = json.load(f)
+        reps = None
+    else:
+        if not args.binary:
+            ap.error("give --binary or --json")
+        data = run(args.binary, args.repetitions, args.min_time, args.filter, args.cpu, args.save)
+        reps = args.repetitions
+    text = table(medians(data), describe(data, reps))
+    sys.stdout.write(text)
+    if args.output:
+        with open(args.output, "w") as f:
+            f.write(text)
+
+
+if __name__ == "__main__":
+    main()
