@@ -3,6 +3,9 @@
 #define TOOLBELT_TEXT_PERCENT_H
 
 #include <cstddef>
+#include <cstring>
+
+#include "text/word.h"
 
 namespace toolbelt {
 
@@ -12,10 +15,80 @@ extern const signed char kHexValue[256];
 
 inline int HexValue(char c) noexcept { return kHexValue[static_cast<unsigned char>(c)]; }
 
+// A hex digit's value placed for its position in an escape, with bit 8 set
+// for a byte that is no digit: high[a] | low[b] is the byte of the escape
+// "%ab" when both are digits, and above 0xFF when either is not, so a
+// complete escape costs one test.
+struct EscapeDigits {
+    unsigned short high[256];
+    unsigned short low[256];
+    constexpr EscapeDigits() : high(), low() {
+        for (int c = 0; c < 256; ++c) {
+            int v = -1;
+            if (c >= '0' && c <= '9') v = c - '0';
+            if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+            if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+            high[c] = static_cast<unsigned short>(v < 0 ? 0x100 : v << 4);
+            low[c] = static_cast<unsigned short>(v < 0 ? 0x100 : v);
+        }
+    }
+    unsigned Pair(unsigned char a, unsigned char b) const noexcept { return high[a] | low[b]; }
+};
+inline constexpr EscapeDigits kEscapeDigits;
+
+// Runs of more than this many words are left to the C library's memchr and
+// memmove, whose vector code beats the word loop once a run is long enough
+// to pay for the calls.
+constexpr int kInlineRunWords = 6;
+
+// Copies the bytes from in up to the next '%' or to end, and leaves in at
+// that '%' (or end) and out past the copy.  Whole words are stored, so out
+// must have room for them: it does when the output is never longer than
+// the input (dst holds n + 1 bytes and out - dst <= in - src).  With
+// separate false the output may be the input itself, a few bytes behind.
+inline void CopyToPercent(const unsigned char*& in, const unsigned char* end, char*& out, bool separate) noexcept {
+    using word::kBytes;
+    for (int words = 0;;) {
+        if (end - in < static_cast<std::ptrdiff_t>(kBytes)) {
+            while (in < end && *in != '%') *out++ = static_cast<char>(*in++);
+            return;
+        }
+        const word::Word w = word::Load(in);
+        const word::Word marks = word::BytesEqual(w, '%');
+        const std::size_t take = marks ? word::FirstMarked(marks) : kBytes;
+        // A word stored in place must not reach input bytes not yet read.
+        if (separate || static_cast<std::size_t>(in - reinterpret_cast<const unsigned char*>(out)) >= kBytes ||
+            in == reinterpret_cast<const unsigned char*>(out)) {
+            word::Store(out, w);
+        } else {
+            for (std::size_t k = 0; k < take; ++k) out[k] = static_cast<char>(in[k]);
+        }
+        in += take;
+        out += take;
+        if (marks) return;
+        if (++words == kInlineRunWords) {
+            const void* hit = std::memchr(in, '%', static_cast<std::size_t>(end - in));
+            const std::size_t run = hit ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - in)
+                                        : static_cast<std::size_t>(end - in);
+            std::memmove(out, in, run);
+            in += run;
+            out += run;
+            return;
+        }
+    }
+}
+
 // The percent-escape rule from the NUL-terminated src into dst, which holds
 // strlen(src) + 1 bytes; writes a NUL after the decoded bytes and gives their
 // count (decoded zero bytes included).
 std::size_t DecodePercentEscapes(const char* src, char* dst) noexcept;
+
+// The same for the n bytes at src (src[n] == 0, no NUL before it), for
+// callers that know the length.  When text_length is given it receives the
+// length of the decoded text up to its first byte 0, which is where every
+// reader of the decoded text stops.
+std::size_t DecodePercentEscapes(const char* src, std::size_t n, char* dst,
+                                 std::size_t* text_length = nullptr) noexcept;
 
 }  // namespace toolbelt
 

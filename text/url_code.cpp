@@ -26,9 +26,11 @@ using DecodeBuffer = toolbelt::Scratch<char, 4096>;
 // Decodes src into buffer and gives the length of the decoded text up to its
 // first byte 0, which ends the text for every reader.
 std::size_t DecodeText(const char* src, DecodeBuffer& buffer, char*& text) {
-    text = buffer.Get(std::strlen(src) + 1);
-    toolbelt::DecodePercentEscapes(src, text);
-    return std::strlen(text);
+    const std::size_t n = std::strlen(src);
+    text = buffer.Get(n + 1);
+    std::size_t len;
+    toolbelt::DecodePercentEscapes(src, n, text, &len);
+    return len;
 }
 
 }  // namespace

@@ -11,24 +11,31 @@
 
 namespace {
 
-// Byte classes for form encoding, fixed to the C locale's: under a host
-// locale such as Latin-1, isalnum() would pass bytes from 0x80 through raw,
-// which no URL may hold.
-enum : unsigned char { kEscape = 0, kKeep = 1, kBlank = 2 };
-
-struct EncodeClasses {
-    unsigned char v[256];
-    EncodeClasses() : v() {
-        for (int c = '0'; c <= '9'; ++c) v[c] = kKeep;
-        for (int c = 'A'; c <= 'Z'; ++c) v[c] = kKeep;
-        for (int c = 'a'; c <= 'z'; ++c) v[c] = kKeep;
-        for (int c = 0x09; c <= 0x0D; ++c) v[c] = kBlank;
-        v[' '] = kBlank;
+// What form encoding writes for each byte, fixed to the C locale's classes:
+// under a host locale such as Latin-1, isalnum() would pass bytes from 0x80
+// through raw, which no URL may hold.  Each entry is four bytes, the last
+// one its length, so that the encoder stores every entry whole and only
+// advances by its length, without a branch on the byte's class.
+struct EncodeTable {
+    char e[256][4];
+    constexpr EncodeTable() : e() {
+        const char hex[] = "0123456789ABCDEF";
+        for (int c = 0; c < 256; ++c) {
+            const bool keep = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+            const bool blank = (c >= 0x09 && c <= 0x0D) || c == ' ';
+            if (keep || blank) {
+                e[c][0] = keep ? static_cast<char>(c) : '+';
+                e[c][3] = 1;
+            } else {
+                e[c][0] = '%';
+                e[c][1] = hex[c >> 4];
+                e[c][2] = hex[c & 15];
+                e[c][3] = 3;
+            }
+        }
     }
 };
-const EncodeClasses kClasses;
-
-const char kUpperHex[] = "0123456789ABCDEF";
+constexpr EncodeTable kEncode;
 
 // The digit rule of URLDecode: any character has a value, hex digit or not,
 // so that a malformed escape still makes a byte.
@@ -50,21 +57,15 @@ CStringT URLEncode(CStringT text) {
     char* out = result.GetBuffer(3 * length + 1);
     if (!out) return result;
     char* const start = out;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text.GetString()); *p; ++p) {
-        const unsigned char c = *p;  // treat the bytes unsigned
-        switch (kClasses.v[c]) {
-        case kKeep:
-            *out++ = static_cast<char>(c);
-            break;
-        case kBlank:
-            *out++ = '+';
-            break;
-        default:
-            out[0] = '%';
-            out[1] = kUpperHex[c >> 4];
-            out[2] = kUpperHex[c & 15];
-            out += 3;
-        }
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.GetString());  // treat the bytes unsigned
+    // Up to the first NUL, as the argument is read as a C string.
+    const unsigned char* const end = p + std::strlen(text.GetString());
+    // Every entry is stored with its four bytes: the room is 3 x length + 2
+    // with the NUL, and the byte at index i starts at most at 3 x i.
+    for (; p < end; ++p) {
+        const char* e = kEncode.e[*p];
+        std::memcpy(out, e, 4);
+        out += e[3];
     }
     *out = '\0';
     result.ReleaseBuffer(static_cast<int>(out - start));
@@ -77,43 +78,86 @@ CStringT UrlDecode(const char* text) {
     // first would: the blank it leaves can start no escape.
     const std::size_t n = std::strlen(text);
     toolbelt::Scratch<char, 4096> buffer;
-    char* const out = buffer.Get(n + 1);
-    std::size_t o = 0;
-    for (std::size_t i = 0; i < n;) {
-        int high, low;
-        if (text[i] == '%' && i + 2 < n && (high = toolbelt::HexValue(text[i + 1])) >= 0 &&
-            (low = toolbelt::HexValue(text[i + 2])) >= 0) {
-            out[o++] = static_cast<char>(high * 16 + low);
-            i += 3;
-        } else {
-            out[o++] = text[i++];
+    char* const dst = buffer.Get(n + 1);
+    const unsigned char* in = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* const end = in + n;
+    char* out = dst;
+    for (;;) {
+        toolbelt::CopyToPercent(in, end, out, true);
+        if (in == end) break;
+        // Only a '%' with two hex digits after it is an escape.
+        const unsigned value = end - in > 2 ? toolbelt::kEscapeDigits.Pair(in[1], in[2]) : 0x100;
+        if (value > 0xFF) {
+            *out++ = '%';
+            ++in;
+            continue;
         }
+        // A decoded byte 0 ends the text: nothing after it is read.
+        if (value == 0) break;
+        *out++ = static_cast<char>(value);
+        in += 3;
     }
-    out[o] = '\0';
-    // A decoded byte 0 ends the text.
-    return toolbelt::Utf8ToThreadCodePage(out, std::strlen(out));
+    *out = '\0';
+    return toolbelt::Utf8ToThreadCodePage(dst, static_cast<std::size_t>(out - dst));
 }
 
 std::basic_string<char> URLDecode(const std::basic_string<char>& text) {
-    std::basic_string<char> bytes;
-    bytes.reserve(text.size());
+    using toolbelt::word::Word;
+    namespace word = toolbelt::word;
     const std::size_t size = text.size();
-    for (std::size_t i = 0; i < size; ++i) {
-        char c = text[i];
-        if (c == '%' && i + 2 < size) {
+    // Decoding never lengthens the text; short texts stay on the stack.
+    toolbelt::Scratch<char, 4096> buffer;
+    char* const dst = buffer.Get(size + 1);
+    const unsigned char* in = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* const end = in + size;
+    char* out = dst;
+    // The conversion reads the decoded bytes as NUL-terminated text, so the
+    // first byte 0, in the text or decoded, ends the work.
+    while (in < end) {
+        // A run without '%', '+' and NUL, a word at a time.
+        if (end - in >= static_cast<std::ptrdiff_t>(word::kBytes)) {
+            const Word w = word::Load(in);
+            const Word marks = word::BytesEqual(w, '%') | word::BytesEqual(w, '+') | word::ZeroBytes(w);
+            word::Store(out, w);
+            if (!marks) {
+                in += word::kBytes;
+                out += word::kBytes;
+                continue;
+            }
+            const std::size_t take = word::FirstMarked(marks);
+            in += take;
+            out += take;
+        } else if (*in != '%' && *in != '+' && *in != 0) {
+            *out++ = static_cast<char>(*in++);
+            continue;
+        }
+        const unsigned char c = *in;
+        if (c == 0) break;
+        if (c == '+') {
+            *out++ = ' ';
+            ++in;
+            continue;
+        }
+        // '%': with two characters after it, they make a byte whatever they
+        // are.  A '%' with fewer than two characters after it stays as it is.
+        if (end - in <= 2) {
+            *out++ = '%';
+            ++in;
+            continue;
+        }
+        unsigned value = toolbelt::kEscapeDigits.Pair(in[1], in[2]);
+        if (value > 0xFF) {
             // The high character gives its low four bits, the low one all
             // eight.
-            int high = HexDigitValue(text[i + 1]);
-            int low = HexDigitValue(text[i + 2]);
-            c = static_cast<char>(((high * 16) & 0xFF) | (low & 0xFF));
-            i += 2;
-        } else if (c == '+') {
-            c = ' ';
+            const int high = HexDigitValue(reinterpret_cast<const char*>(in)[1]);
+            const int low = HexDigitValue(reinterpret_cast<const char*>(in)[2]);
+            value = static_cast<unsigned>(((high * 16) & 0xFF) | (low & 0xFF));
         }
-        // A '%' with fewer than two characters after it stays as it is.
-        bytes.push_back(c);
+        if (value == 0) break;
+        *out++ = static_cast<char>(value);
+        in += 3;
     }
-    // The conversion reads the bytes as NUL-terminated text.
-    CStringT converted = toolbelt::Utf8ToThreadCodePage(bytes.c_str(), std::strlen(bytes.c_str()));
+    *out = '\0';
+    CStringT converted = toolbelt::Utf8ToThreadCodePage(dst, static_cast<std::size_t>(out - dst));
     return std::basic_string<char>(converted.GetString(), static_cast<std::size_t>(converted.GetLength()));
 }

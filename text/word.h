@@ -1,0 +1,62 @@
+// Word-at-a-time byte tests: eight bytes (four on 32-bit targets) examined
+// with plain integer arithmetic, so the same code serves every CPU the
+// library is built for without intrinsics.
+#ifndef TOOLBELT_TEXT_WORD_H
+#define TOOLBELT_TEXT_WORD_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace toolbelt {
+namespace word {
+
+using Word = std::uintptr_t;
+constexpr std::size_t kBytes = sizeof(Word);
+constexpr Word kOnes = ~Word(0) / 0xFF;  // 0x0101...
+constexpr Word kHigh = kOnes * 0x80;     // 0x8080...
+constexpr Word kLow7 = kOnes * 0x7F;     // 0x7F7F...
+
+// Unaligned; memcpy is how the compilers want to be asked for one load.
+inline Word Load(const void* p) noexcept {
+    Word w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+inline void Store(void* p, Word w) noexcept { std::memcpy(p, &w, sizeof w); }
+
+// The high bit of every byte of w that is zero, and nothing else.  Exact for
+// each byte (no borrow runs from one byte into the next), so it holds on
+// either byte order.
+inline Word ZeroBytes(Word w) noexcept { return ~(((w & kLow7) + kLow7) | w | kLow7); }
+
+// The high bit of every byte of w equal to c.
+inline Word BytesEqual(Word w, unsigned char c) noexcept { return ZeroBytes(w ^ (kOnes * c)); }
+
+inline bool LittleEndian() noexcept {
+    const Word one = 1;
+    unsigned char first;
+    std::memcpy(&first, &one, 1);
+    return first == 1;  // folded by the compiler
+}
+
+// Index, in memory order, of the first byte marked in a non-zero mask of
+// high bits.
+inline std::size_t FirstMarked(Word mask) noexcept {
+    if (LittleEndian())
+        return (sizeof(Word) == 8 ? static_cast<std::size_t>(__builtin_ctzll(static_cast<unsigned long long>(mask)))
+                                  : static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)))) / 8;
+    return (sizeof(Word) == 8 ? static_cast<std::size_t>(__builtin_clzll(static_cast<unsigned long long>(mask)))
+                              : static_cast<std::size_t>(__builtin_clz(static_cast<unsigned>(mask)))) / 8;
+}
+
+// The number of bytes of w with the high bit set.
+inline std::size_t HighBytes(Word w) noexcept {
+    return static_cast<std::size_t>((((w & kHigh) >> 7) * kOnes) >> (8 * (sizeof(Word) - 1)));
+}
+
+}  // namespace word
+}  // namespace toolbelt
+
+#endif
