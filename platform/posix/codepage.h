@@ -34,6 +34,16 @@ constexpr std::size_t kFourByteBmpCodes = 39420;
 // code only when that code decodes to it again, which is what Windows calls
 // "no best fit".
 struct Table {
+    Table() = default;
+    ~Table() {
+        delete[] pairs;
+        delete[] four;
+        delete[] encode16;
+        delete[] encode32;
+    }
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
     UINT code_page = 0;
     // Bytes 0x00-0x7F are ASCII both ways, so ASCII runs can be copied.
     bool ascii = false;
@@ -41,18 +51,22 @@ struct Table {
     bool gb18030 = false;
     // What each byte decodes to when it stands alone, or kLead, or kUnmapped.
     char16_t single[256];
+    // Bytes that Windows leaves undefined but decodes to a private-use
+    // placeholder, which encodes back to the byte, and which
+    // MB_ERR_INVALID_CHARS rejects.
+    bool placeholder[256];
     // Double-byte code pages: pairs[lead << 8 | trail] is the character,
     // kUnmapped (a well-formed pair without a character: both bytes give
     // one U+FFFD) or kLead (trail cannot follow lead: the lead alone gives
     // U+FFFD and the trail byte is read again).  Null for single-byte pages.
-    const char16_t* pairs = nullptr;
+    char16_t* pairs = nullptr;
     // GB18030's four-byte BMP codes by their linear index.
-    const char16_t* four = nullptr;
+    char16_t* four = nullptr;
     // Code of each BMP character: a byte below 0x100, else lead << 8 | trail;
     // kNoCode where the character has none.
-    const std::uint16_t* encode16 = nullptr;
+    std::uint16_t* encode16 = nullptr;
     // GB18030: as encode16, with four-byte codes as 0x10000 + linear index.
-    const std::uint32_t* encode32 = nullptr;
+    std::uint32_t* encode32 = nullptr;
 };
 
 // The tables of code page cp (an explicit number, not CP_ACP or
@@ -60,9 +74,9 @@ struct Table {
 // it.  Thread-safe.
 const Table* FindTable(UINT cp);
 
-// Builds the tables of Johab (1361), which ICU lacks, into t; false if the
-// Korean table it is made from is missing.
-bool BuildJohab(Table& t);
+// Builds the decode tables of Johab (1361), which ICU lacks, into t (single,
+// pairs); false if the Korean table it is made from is missing.
+bool BuildJohabDecode(Table& t);
 
 // UTF-8 (code page 65001).  Malformed input decodes to one U+FFFD for each
 // maximal ill-formed subsequence, or fails in strict mode.  Lone surrogates

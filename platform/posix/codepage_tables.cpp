@@ -46,9 +46,11 @@ constexpr Source kSources[] = {
 };
 constexpr std::size_t kCount = sizeof kSources / sizeof kSources[0];
 
-// Where Windows' table differs from ICU's.  Each entry is a round trip:
-// code decodes to ch and ch encodes to code (a byte below 0x100, else
-// lead << 8 | trail).
+// Where Windows' table differs from ICU's (the platform tests compare the
+// two, byte by byte and character by character).  Each entry is a round
+// trip: code decodes to ch and ch encodes to code (a byte below 0x100, else
+// lead << 8 | trail).  kUnmapped as ch takes away ICU's mapping of a code
+// that Windows leaves undefined.
 struct Override {
     UINT code_page;
     std::uint16_t code;
@@ -56,8 +58,68 @@ struct Override {
 };
 
 constexpr Override kOverrides[] = {
-    {0, 0, 0},  // placeholder, never matches: code page 0 has no table
+    // IBM's tables rotate the controls 1A, 1C and 7F (IBM's picture
+    // characters); Windows keeps them as they are.
+    {437, 0x1A, 0x1A}, {437, 0x1C, 0x1C}, {437, 0x7F, 0x7F},
+    {850, 0x1A, 0x1A}, {850, 0x1C, 0x1C}, {850, 0x7F, 0x7F},
+    {852, 0x1A, 0x1A}, {852, 0x1C, 0x1C}, {852, 0x7F, 0x7F},
+    {855, 0x1A, 0x1A}, {855, 0x1C, 0x1C}, {855, 0x7F, 0x7F},
+    {857, 0x1A, 0x1A}, {857, 0x1C, 0x1C}, {857, 0x7F, 0x7F},
+    {860, 0x1A, 0x1A}, {860, 0x1C, 0x1C}, {860, 0x7F, 0x7F},
+    {861, 0x1A, 0x1A}, {861, 0x1C, 0x1C}, {861, 0x7F, 0x7F},
+    {862, 0x1A, 0x1A}, {862, 0x1C, 0x1C}, {862, 0x7F, 0x7F},
+    {863, 0x1A, 0x1A}, {863, 0x1C, 0x1C}, {863, 0x7F, 0x7F},
+    {864, 0x1A, 0x1A}, {864, 0x1C, 0x1C}, {864, 0x7F, 0x7F},
+    {865, 0x1A, 0x1A}, {865, 0x1C, 0x1C}, {865, 0x7F, 0x7F},
+    {866, 0x1A, 0x1A}, {866, 0x1C, 0x1C}, {866, 0x7F, 0x7F},
+    {869, 0x1A, 0x1A}, {869, 0x1C, 0x1C}, {869, 0x7F, 0x7F},
+    {932, 0x1A, 0x1A}, {932, 0x1C, 0x1C}, {932, 0x7F, 0x7F},
+    // Windows' E6 is the micro sign, IBM's the Greek letter mu.
+    {437, 0xE6, 0x00B5}, {860, 0xE6, 0x00B5}, {861, 0xE6, 0x00B5}, {862, 0xE6, 0x00B5},
+    {863, 0xE6, 0x00B5}, {865, 0xE6, 0x00B5},
+    {852, 0xAA, 0x00AC},
+    // Arabic DOS: Windows' table is older than IBM's.
+    {864, 0x9B, 0x009B}, {864, 0x9C, 0x009C}, {864, 0x9F, 0x009F}, {864, 0xD7, 0xFEC1},
+    {864, 0xD8, 0xFEC5}, {864, 0xF1, 0x0651},
+    // Greek DOS: Windows keeps the C1 controls where IBM has nothing.
+    {869, 0x80, 0x0080}, {869, 0x81, 0x0081}, {869, 0x82, 0x0082}, {869, 0x83, 0x0083},
+    {869, 0x84, 0x0084}, {869, 0x85, 0x0085}, {869, 0x87, 0x0087}, {869, 0x93, 0x0093},
+    {869, 0x94, 0x0094}, {869, 0x88, 0x00B7}, {869, 0xEF, 0x0384},
+    {932, 0x80, 0x0080},
+    {1253, 0xAA, kUnmapped},
+    {1255, 0xCA, 0x05BA},
+    // Johab's Hangul filler is the initial-consonant filler, where Unicode
+    // decomposes the compatibility filler to the vowel filler; three
+    // archaic jamo are initial consonants where Unicode has finals or
+    // another initial.
+    {1361, 0xDAD4, 0x115F}, {1361, 0xDAE7, 0x1128}, {1361, 0xDAF2, 0x1145}, {1361, 0xDAF3, 0x1146},
+    // KOI8-U: Windows has the Ukrainian short U where ICU has box drawing.
+    {21866, 0xAE, 0x045E}, {21866, 0xBE, 0x040E},
+    // ISO 8859-7 as of 1987: modifier-letter apostrophes, no euro or drachma.
+    {28597, 0xA1, 0x02BD}, {28597, 0xA2, 0x02BC}, {28597, 0xA4, kUnmapped}, {28597, 0xA5, kUnmapped},
+    {28597, 0xAA, kUnmapped},
+    // ISO 8859-8: overline, no direction marks.
+    {28598, 0xAF, 0x203E}, {28598, 0xFD, kUnmapped}, {28598, 0xFE, kUnmapped},
 };
+
+// Windows decodes the undefined single bytes of these code pages to
+// private-use placeholders, from base on, one for each undefined byte in
+// byte order.
+struct Placeholders {
+    UINT code_page;
+    char16_t base;
+};
+
+constexpr Placeholders kPlaceholders[] = {
+    {857, 0xF8BB},   {864, 0xF8BE},   {874, 0xF8C1},   {932, 0xF8F0},   {936, 0xF8F5},
+    {949, 0xF8F7},   {950, 0xF8F8},   {1253, 0xF8F9},  {1255, 0xF88D},  {1257, 0xF8FC},
+    {1361, 0xF8EC},  {28593, 0xF7F5}, {28596, 0xF7C8}, {28597, 0xF7C2}, {28598, 0xF79C},
+};
+
+// The range that Windows' placeholders come from; no defined byte of a
+// table code page decodes into it.
+constexpr char16_t kPlaceholderFirst = 0xF700;
+constexpr char16_t kPlaceholderLast = 0xF8FF;
 
 class Converter {
 public:
@@ -134,11 +196,9 @@ bool DecodesTo(const Table& t, std::uint32_t code, char16_t ch) {
     return t.four && code - 0x10000 < kFourByteBmpCodes && t.four[code - 0x10000] == ch;
 }
 
-bool BuildFromIcu(const char* name, Table& t) {
-    Converter cnv(name);
-    if (!cnv) return false;
-    t.gb18030 = t.code_page == 54936;
+bool IsSurrogate(unsigned c) { return c >= 0xD800 && c <= 0xDFFF; }
 
+void DecodeFromIcu(Converter& cnv, Table& t) {
     bool any_lead = false;
     for (unsigned b = 0; b < 256; ++b) {
         const char byte = static_cast<char>(b);
@@ -151,8 +211,8 @@ bool BuildFromIcu(const char* name, Table& t) {
     }
 
     if (any_lead) {
-        auto pairs = std::make_unique<char16_t[]>(65536);
-        for (unsigned i = 0; i < 65536; ++i) pairs[i] = kLead;
+        t.pairs = new char16_t[65536];
+        for (unsigned i = 0; i < 65536; ++i) t.pairs[i] = kLead;
         for (unsigned lead = 0; lead < 256; ++lead) {
             if (t.single[lead] != kLead) continue;
             for (unsigned trail = 1; trail < 256; ++trail) {
@@ -161,40 +221,38 @@ bool BuildFromIcu(const char* name, Table& t) {
                 const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
                 char16_t ch = 0;
                 switch (cnv.Decode(bytes, 2, ch)) {
-                case Converter::Result::kChar: pairs[lead << 8 | trail] = ch; break;
-                case Converter::Result::kUnassigned: pairs[lead << 8 | trail] = kUnmapped; break;
+                case Converter::Result::kChar: t.pairs[lead << 8 | trail] = ch; break;
+                case Converter::Result::kUnassigned: t.pairs[lead << 8 | trail] = kUnmapped; break;
                 default: break;
                 }
             }
         }
-        t.pairs = pairs.release();
     }
 
     if (t.gb18030) {
-        auto four = std::make_unique<char16_t[]>(kFourByteBmpCodes);
+        t.four = new char16_t[kFourByteBmpCodes];
         for (std::size_t i = 0; i < kFourByteBmpCodes; ++i) {
-            std::size_t r = i;
-            const char bytes[4] = {static_cast<char>(0x81 + r / 12600), static_cast<char>(0x30 + r / 1260 % 10),
-                                   static_cast<char>(0x81 + r / 10 % 126), static_cast<char>(0x30 + r % 10)};
+            const char bytes[4] = {static_cast<char>(0x81 + i / 12600), static_cast<char>(0x30 + i / 1260 % 10),
+                                   static_cast<char>(0x81 + i / 10 % 126), static_cast<char>(0x30 + i % 10)};
             char16_t ch = 0;
-            four[i] = cnv.Decode(bytes, 4, ch) == Converter::Result::kChar ? ch : kUnmapped;
+            t.four[i] = cnv.Decode(bytes, 4, ch) == Converter::Result::kChar ? ch : kUnmapped;
         }
-        t.four = four.release();
     }
+}
 
-    // Only codes that decode back to the character count: that leaves out
-    // ICU's one-way (fallback) mappings and private-use look-alikes.
-    std::unique_ptr<std::uint16_t[]> encode16;
-    std::unique_ptr<std::uint32_t[]> encode32;
+// ICU's choice among several codes of one character, kept only where that
+// code decodes back to the character: that leaves out ICU's one-way
+// (fallback) mappings and the codes the overrides took away.
+void EncodeFromIcu(Converter& cnv, Table& t) {
     if (t.gb18030)
-        encode32 = std::make_unique<std::uint32_t[]>(65536);
+        t.encode32 = new std::uint32_t[65536];
     else
-        encode16 = std::make_unique<std::uint16_t[]>(65536);
+        t.encode16 = new std::uint16_t[65536];
     for (unsigned c = 0; c < 65536; ++c) {
         const char16_t ch = static_cast<char16_t>(c);
         std::uint32_t code = kNoCode32;
         unsigned char bytes[8];
-        if (c < 0xD800 || c > 0xDFFF) {
+        if (!IsSurrogate(c)) {
             switch (cnv.Encode(ch, bytes)) {
             case 1: code = bytes[0]; break;
             case 2: code = static_cast<std::uint32_t>(bytes[0]) << 8 | bytes[1]; break;
@@ -205,25 +263,56 @@ bool BuildFromIcu(const char* name, Table& t) {
             }
             if (code != kNoCode32 && !DecodesTo(t, code, ch)) code = kNoCode32;
         }
-        if (encode32)
-            encode32[c] = code;
+        if (t.encode32)
+            t.encode32[c] = code;
         else
-            encode16[c] = code == kNoCode32 ? kNoCode : static_cast<std::uint16_t>(code);
+            t.encode16[c] = code == kNoCode32 ? kNoCode : static_cast<std::uint16_t>(code);
     }
-    t.encode16 = encode16.release();
-    t.encode32 = encode32.release();
-    return true;
 }
 
-void ApplyOverrides(Table& t) {
+// Every code encodes from what it decodes to, the lowest code first.
+void EncodeByInversion(Table& t) {
+    t.encode16 = new std::uint16_t[65536];
+    for (unsigned c = 0; c < 65536; ++c) t.encode16[c] = kNoCode;
+    auto take = [&](unsigned code, char16_t ch) {
+        if (ch != kUnmapped && ch != kLead && !IsSurrogate(ch) && t.encode16[ch] == kNoCode)
+            t.encode16[ch] = static_cast<std::uint16_t>(code);
+    };
+    for (unsigned b = 0; b < 256; ++b) take(b, t.single[b]);
+    if (t.pairs)
+        for (unsigned code = 0x100; code < 65536; ++code)
+            if (t.single[code >> 8] == kLead) take(code, t.pairs[code]);
+}
+
+void OverrideDecoding(Table& t) {
     for (const Override& o : kOverrides) {
         if (o.code_page != t.code_page) continue;
         if (o.code < 0x100)
-            const_cast<char16_t&>(t.single[o.code]) = o.ch;
+            t.single[o.code] = o.ch;
         else if (t.pairs)
-            const_cast<char16_t*>(t.pairs)[o.code] = o.ch;
-        if (t.encode16) const_cast<std::uint16_t*>(t.encode16)[o.ch] = o.code;
+            t.pairs[o.code] = o.ch;
     }
+    for (const Placeholders& p : kPlaceholders) {
+        if (p.code_page != t.code_page) continue;
+        char16_t next = p.base;
+        for (unsigned b = 0; b < 256; ++b)
+            if (t.single[b] == kUnmapped) t.single[b] = next++;
+    }
+    for (unsigned b = 0; b < 256; ++b)
+        t.placeholder[b] = t.single[b] >= kPlaceholderFirst && t.single[b] <= kPlaceholderLast;
+}
+
+void OverrideEncoding(Table& t) {
+    auto set = [&](char16_t ch, std::uint32_t code) {
+        if (t.encode16)
+            t.encode16[ch] = static_cast<std::uint16_t>(code);
+        else
+            t.encode32[ch] = code;
+    };
+    for (const Override& o : kOverrides)
+        if (o.code_page == t.code_page && o.ch != kUnmapped) set(o.ch, o.code);
+    for (unsigned b = 0; b < 256; ++b)
+        if (t.placeholder[b]) set(t.single[b], b);
 }
 
 bool IsAsciiBothWays(const Table& t) {
@@ -248,11 +337,22 @@ std::array<Slot, kCount>& Slots() {
 }
 
 const Table* Build(const Source& source) {
+    // Owned by the slot for the rest of the process once built.
     auto t = std::make_unique<Table>();
     t->code_page = source.code_page;
-    const bool ok = source.icu_name ? BuildFromIcu(source.icu_name, *t) : BuildJohab(*t);
-    if (!ok) return nullptr;
-    ApplyOverrides(*t);
+    t->gb18030 = source.code_page == 54936;
+    if (source.icu_name) {
+        Converter cnv(source.icu_name);
+        if (!cnv) return nullptr;
+        DecodeFromIcu(cnv, *t);
+        OverrideDecoding(*t);
+        EncodeFromIcu(cnv, *t);
+    } else {
+        if (!BuildJohabDecode(*t)) return nullptr;
+        OverrideDecoding(*t);
+        EncodeByInversion(*t);
+    }
+    OverrideEncoding(*t);
     t->ascii = IsAsciiBothWays(*t);
     return t.release();
 }
@@ -348,6 +448,7 @@ long DecodeTable(const Table& t, const unsigned char* in, std::size_t n, char16_
                 }
             }
         } else {
+            if (strict && t.placeholder[b]) return kInvalid;
             i += 1;
         }
         if (ch == kUnmapped) {
