@@ -10,6 +10,8 @@
 #include "afxhost.h"
 
 #if defined(_WIN32)
+#  include <direct.h>
+#  include <io.h>
 #  include <shlobj.h>
 #  include <shlwapi.h>
 #else

@@ -53,4 +53,41 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharStr, int 
 int lstrlenW(LPCWSTR lpString);
 UINT GetACP();
 
+// ---- module, folders, temporary names, directories -------------------------
+typedef struct HWND__* HWND;
+
+#define MAX_PATH 260
+
+#define ERROR_MOD_NOT_FOUND 126
+#define ERROR_FILE_EXISTS 80
+#define ERROR_BUFFER_OVERFLOW 111
+#define ERROR_DIRECTORY 267
+
+#define CSIDL_PERSONAL 0x0005
+#define CSIDL_DESKTOPDIRECTORY 0x0010
+
+// The executable of the current process for a null module, in the backslash
+// form; no other module is known.  A path that does not fit is cut to size-1
+// characters and a NUL, and the call answers size with
+// ERROR_INSUFFICIENT_BUFFER, as Windows does.
+DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
+
+// CSIDL_PERSONAL and CSIDL_DESKTOPDIRECTORY from the XDG user directories;
+// pszPath holds MAX_PATH characters.  Nothing is created: fCreate must be
+// FALSE.
+BOOL SHGetSpecialFolderPathA(HWND hwnd, LPSTR pszPath, int csidl, BOOL fCreate);
+
+// $TMPDIR, else /tmp, with its trailing separator.
+DWORD GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer);
+
+// uUnique 0: creates an empty file of a name not used before in this process
+// (prefix, up to three characters of lpPrefixString, hex digits, ".tmp") in
+// lpPathName and answers its number.  Otherwise only makes the name.
+UINT GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LPSTR lpTempFileName);
+
+// The C runtime's existence and access test (mode 0, 2, 4 or 6) and its
+// one-level directory creation: 0 on success, -1 with errno set.
+int _access(const char* path, int mode);
+int _mkdir(const char* path);
+
 #endif
