@@ -119,4 +119,68 @@ TOOLBELT_API CStringT UrlDecode(const char* text);
 //   URLDecode("a+b%20c") -> "a b c"
 TOOLBELT_API std::basic_string<char> URLDecode(const std::basic_string<char>& text);
 
+// ---------------------------------------------------------------------------
+// Application paths, well-known folders, temporary names, directories.
+//
+// Paths are narrow texts in the ANSI code page with the backslash as their
+// only separator, on every platform ('/' is an ordinary character; on linux
+// the system's '/home/ann' is given as '\home\ann', and a path passed in
+// has its backslashes turned into '/').  Directory texts the library makes
+// end in a backslash.  No query reports a failure.
+// ---------------------------------------------------------------------------
+
+// The directory of the executable that started the host process (never this
+// library's own file), up to and including its last backslash.  Asked of the
+// platform once and kept for the life of the library; every call returns a
+// copy, so changing it changes nothing else.  A path without a backslash
+// gives the empty string, which is not kept: the next call asks again.
+// Concurrent first calls make one query and all get the same text.
+//   executable C:\App\host.exe  ->  "C:\App\"     (C:\host.exe  ->  "C:\")
+TOOLBELT_API CStringT GetAppExePath();
+
+// Identical to GetAppExePath except that it gives the part after the last
+// backslash, and the whole path when it holds none.
+//   executable C:\App\host.exe  ->  "host.exe"
+TOOLBELT_API CStringT GetAppExeFileName();
+
+// Identical to GetAppExePath except that it gives the whole path.
+//   executable C:\App\host.exe  ->  "C:\App\host.exe"
+TOOLBELT_API CStringT GetAppExePathName();
+
+// The user's documents folder as the platform gives it (on linux the XDG
+// documents directory, else $HOME/Documents), with no separator at its end;
+// the empty string when the platform cannot give it.  A missing folder is not
+// created.  Asked afresh on every call.
+TOOLBELT_API CStringT GetMyDocumentsPath();
+
+// Identical to GetMyDocumentsPath except that it gives the user's desktop
+// directory (on linux the XDG desktop directory, else $HOME/Desktop).
+TOOLBELT_API CStringT GetDesktopPath();
+
+// The temporary directory exactly as the platform gives it, with its
+// trailing backslash, followed by "\Dedeviz_Ozeruv": two backslashes stand
+// before the folder's name.  Neither created nor tested.
+//   temporary directory C:\Temp\  ->  "C:\Temp\\Dedeviz_Ozeruv"
+TOOLBELT_API CStringT GetCacheDirectory();
+
+// A new unique name in the temporary directory followed by ".apk".  The
+// platform reserves the name by creating an empty file of it (the result
+// without its last four characters), which stays there; no file of the
+// returned name itself is created.  Concurrent calls get different names.
+//   "C:\Temp\1A2B.tmp.apk"  (C:\Temp\1A2B.tmp now exists and is empty)
+TOOLBELT_API CStringT GetTempFilePathName();
+
+// Cuts path after its last backslash, in place: "C:\dir\file.txt" becomes
+// "C:\dir\", "C:\dir\" stays, a path without a backslash becomes empty.
+TOOLBELT_API void GetFileWorkDirectory(CStringT& path);
+
+// Creates every missing directory level of path (null allowed), outermost
+// first: each prefix that ends in a backslash ("C:\a\", then "C:\a\b\"
+// for "C:\a\b"; a missing last backslash is supplied) is tested and made
+// when missing.  A drive's root is left alone; a path that starts with a
+// backslash has the levels "\", "\\", "\\server\", ... .  A level that
+// exists as anything, or cannot be made, is passed over and the longer ones
+// are still tried.  Always 1: test the directory afterwards.
+TOOLBELT_API int mkdirEx(const char* path);
+
 #endif

@@ -51,6 +51,16 @@ EXPECTED = [
     "URLEncode(CStringT)",
     "UrlDecode(char const*)",
     "URLDecode(std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> > const&)",
+    # Application paths, folders, temporary names, directories.
+    "GetAppExePath()",
+    "GetAppExeFileName()",
+    "GetAppExePathName()",
+    "GetMyDocumentsPath()",
+    "GetDesktopPath()",
+    "GetCacheDirectory()",
+    "GetTempFilePathName()",
+    "GetFileWorkDirectory(CStringT&)",
+    "mkdirEx(char const*)",
 ]
 
 MODULE_NAME = "Toolbelt.dll"

@@ -1,0 +1,72 @@
+// GetAppExePath, GetAppExeFileName and GetAppExePathName: where the host's
+// executable lies, asked of the platform once per function.
+#include "paths/app_paths.h"
+
+#include "Toolbelt.h"
+
+namespace toolbelt {
+
+namespace {
+
+DWORD PlatformModuleFileName(HMODULE module, char* buffer, DWORD size) {
+    return GetModuleFileNameA(module, buffer, size);
+}
+
+}  // namespace
+
+const ModuleCalls kPlatformModuleCalls = {PlatformModuleFileName};
+
+CStringT AppPathPartOf(const CStringT& path, AppPathPart part) {
+    const int last = path.ReverseFind('\\');
+    switch (part) {
+    case AppPathPart::kDirectory:
+        return path.Left(last + 1);
+    case AppPathPart::kFileName:
+        return path.Right(path.GetLength() - last - 1);
+    case AppPathPart::kFullPath:
+        break;
+    }
+    return path;
+}
+
+CStringT AppPathCache::Get(AppPathPart part, const ModuleCalls& calls) {
+    // Filled: the text is final, and the acquire pairs with the release
+    // below so that a reader sees it whole.
+    if (filled_.load(std::memory_order_acquire)) return text_;
+
+    std::lock_guard<std::mutex> lock(fill_);
+    if (!filled_.load(std::memory_order_relaxed)) {
+        // A null module is the process's executable, never this library.
+        // The answer is not examined; the buffer starts zeroed and ends in
+        // a NUL whatever the platform left in it, so a failed query reads as
+        // empty text and the next call asks again.
+        char buffer[MAX_PATH] = {};
+        calls.module_file_name(nullptr, buffer, MAX_PATH);
+        buffer[MAX_PATH - 1] = '\0';
+        CStringT reduced = AppPathPartOf(CStringT(buffer), part);
+        if (reduced.IsEmpty()) return reduced;
+        text_ = reduced;
+        filled_.store(true, std::memory_order_release);
+    }
+    return text_;
+}
+
+}  // namespace toolbelt
+
+// Each cache is a function-local static: made on its function's first call
+// (a cache whose function is never called never exists) and destroyed with
+// the library's other statics when it is unloaded.
+CStringT GetAppExePath() {
+    static toolbelt::AppPathCache cache;
+    return cache.Get(toolbelt::AppPathPart::kDirectory, toolbelt::kPlatformModuleCalls);
+}
+
+CStringT GetAppExeFileName() {
+    static toolbelt::AppPathCache cache;
+    return cache.Get(toolbelt::AppPathPart::kFileName, toolbelt::kPlatformModuleCalls);
+}
+
+CStringT GetAppExePathName() {
+    static toolbelt::AppPathCache cache;
+    return cache.Get(toolbelt::AppPathPart::kFullPath, toolbelt::kPlatformModuleCalls);
+}
