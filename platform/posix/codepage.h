@@ -25,9 +25,15 @@ constexpr char16_t kLead = 0xFFFE;      // single[]: a lead byte; pairs[]: the s
 constexpr std::uint16_t kNoCode = 0xFFFF;        // encode16[]: the character has no code
 constexpr std::uint32_t kNoCode32 = 0xFFFFFFFF;  // encode32[]
 
-// GB18030's four-byte codes for BMP characters form a linear index, 0x81308130
-// being 0; these many of them are in the BMP.
+// GB18030's four-byte codes form a linear index, 0x81308130 being 0: the
+// first kFourByteBmpCodes are BMP characters, and from kFourByteSupplementary
+// on (0x90308130) they are U+10000 and up in order.
 constexpr std::size_t kFourByteBmpCodes = 39420;
+constexpr std::size_t kFourByteSupplementary = 189000;
+
+inline std::size_t FourByteIndex(unsigned b1, unsigned b2, unsigned b3, unsigned b4) {
+    return ((static_cast<std::size_t>(b1 - 0x81) * 10 + (b2 - 0x30)) * 126 + (b3 - 0x81)) * 10 + (b4 - 0x30);
+}
 
 // A code page's conversion tables, built once per process and never changed
 // after.  Only round-trip mappings are encodable: a character encodes to a
@@ -60,7 +66,8 @@ struct Table {
     // one U+FFFD) or kLead (trail cannot follow lead: the lead alone gives
     // U+FFFD and the trail byte is read again).  Null for single-byte pages.
     char16_t* pairs = nullptr;
-    // GB18030's four-byte BMP codes by their linear index.
+    // GB18030's four-byte BMP codes by their linear index, 0 where a code
+    // has no character (U+0000 is never one; U+FFFE and U+FFFF are).
     char16_t* four = nullptr;
     // Code of each BMP character: a byte below 0x100, else lead << 8 | trail;
     // kNoCode where the character has none.

@@ -1,6 +1,6 @@
 // The table code pages: flat decode and encode tables, made once per process
-// from ICU's conversion data and then read without locks, and the codecs
-// that run on them.
+// from ICU's conversion data and then read without locks (the codecs that
+// run on them are in codepage_codec.cpp).
 //
 // ICU's generic converters are several times slower than a table lookup per
 // character, and a converter is per-thread state; the tables are neither.
@@ -9,7 +9,6 @@
 // corrected where ICU's table is not Windows' (kOverrides).
 #include <array>
 #include <atomic>
-#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -185,10 +184,6 @@ private:
     UConverter* cnv_ = nullptr;
 };
 
-inline std::size_t FourByteIndex(unsigned b1, unsigned b2, unsigned b3, unsigned b4) {
-    return ((static_cast<std::size_t>(b1 - 0x81) * 10 + (b2 - 0x30)) * 126 + (b3 - 0x81)) * 10 + (b4 - 0x30);
-}
-
 // Whether code decodes to ch with the tables built so far.
 bool DecodesTo(const Table& t, std::uint32_t code, char16_t ch) {
     if (code < 0x100) return t.single[code] == ch;
@@ -235,7 +230,7 @@ void DecodeFromIcu(Converter& cnv, Table& t) {
             const char bytes[4] = {static_cast<char>(0x81 + i / 12600), static_cast<char>(0x30 + i / 1260 % 10),
                                    static_cast<char>(0x81 + i / 10 % 126), static_cast<char>(0x30 + i % 10)};
             char16_t ch = 0;
-            t.four[i] = cnv.Decode(bytes, 4, ch) == Converter::Result::kChar ? ch : kUnmapped;
+            t.four[i] = cnv.Decode(bytes, 4, ch) == Converter::Result::kChar ? ch : 0;
         }
     }
 }
@@ -379,172 +374,6 @@ const Table* FindTable(UINT cp) {
     if (const Table* t = slot.table.load(std::memory_order_acquire)) return t;
     std::call_once(slot.once, [&] { slot.table.store(Build(kSources[i]), std::memory_order_release); });
     return slot.table.load(std::memory_order_acquire);
-}
-
-// ---- codecs ----------------------------------------------------------------
-
-namespace {
-
-constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-constexpr std::uint64_t kNonAsciiUnits = 0xFF80FF80FF80FF80ull;
-
-template <bool kWrite>
-long DecodeTable(const Table& t, const unsigned char* in, std::size_t n, char16_t* out, std::size_t room,
-                 bool strict) {
-    std::size_t i = 0;
-    std::size_t o = 0;
-    while (i < n) {
-        if (t.ascii && in[i] < 0x80) {
-            for (;;) {
-                if (i + 8 > n || (kWrite && o + 8 > room)) break;
-                std::uint64_t w;
-                std::memcpy(&w, in + i, 8);
-                if (w & kHighBits) break;
-                if (kWrite)
-                    for (int k = 0; k < 8; ++k) out[o + k] = in[i + k];
-                i += 8;
-                o += 8;
-            }
-        }
-        if (i >= n) break;
-        const unsigned b = in[i];
-        char16_t ch = t.single[b];
-        std::size_t units = 1;
-        char16_t second = 0;
-        if (ch == kLead) {
-            const unsigned b2 = i + 1 < n ? in[i + 1] : 0;
-            if (t.gb18030 && b2 >= 0x30 && b2 <= 0x39) {
-                // Four bytes: digit, lead-range byte, digit after the lead.
-                if (i + 2 >= n || in[i + 2] < 0x81 || in[i + 2] > 0xFE) {
-                    ch = kUnmapped;
-                    i += 2;
-                } else if (i + 3 >= n || in[i + 3] < 0x30 || in[i + 3] > 0x39) {
-                    ch = kUnmapped;
-                    i += 3;
-                } else {
-                    const std::size_t index = FourByteIndex(b, b2, in[i + 2], in[i + 3]);
-                    i += 4;
-                    ch = kUnmapped;
-                    if (index < kFourByteBmpCodes) {
-                        ch = t.four[index];
-                    } else if (b >= 0x90 && b <= 0xE3) {
-                        // Supplementary characters, in order from 0x90308130.
-                        const std::size_t s = index - FourByteIndex(0x90, 0x30, 0x81, 0x30);
-                        if (s < 0x100000) {
-                            ch = static_cast<char16_t>(0xD800 + (s >> 10));
-                            second = static_cast<char16_t>(0xDC00 + (s & 0x3FF));
-                            units = 2;
-                        }
-                    }
-                }
-            } else {
-                const char16_t pair = t.pairs[b << 8 | b2];
-                if (pair == kLead) {
-                    ch = kUnmapped;
-                    i += 1;
-                } else {
-                    ch = pair;
-                    i += 2;
-                }
-            }
-        } else {
-            if (strict && t.placeholder[b]) return kInvalid;
-            i += 1;
-        }
-        if (ch == kUnmapped) {
-            if (strict) return kInvalid;
-            ch = 0xFFFD;
-        }
-        if (kWrite) {
-            if (o + units > room) return kNoRoom;
-            out[o] = ch;
-            if (units == 2) out[o + 1] = second;
-        }
-        o += units;
-    }
-    return static_cast<long>(o);
-}
-
-template <bool kWrite>
-long EncodeTable(const Table& t, const char16_t* in, std::size_t n, unsigned char* out, std::size_t room,
-                 unsigned default_char, bool strict, bool* used_default) {
-    std::size_t i = 0;
-    std::size_t o = 0;
-    while (i < n) {
-        if (t.ascii && in[i] < 0x80) {
-            for (;;) {
-                if (i + 4 > n || (kWrite && o + 4 > room)) break;
-                std::uint64_t w;
-                std::memcpy(&w, in + i, 8);
-                if (w & kNonAsciiUnits) break;
-                if (kWrite)
-                    for (int k = 0; k < 4; ++k) out[o + k] = static_cast<unsigned char>(in[i + k]);
-                i += 4;
-                o += 4;
-            }
-            if (i >= n) break;
-        }
-        const char16_t ch = in[i];
-        std::uint32_t code;
-        if (t.encode16) {
-            code = t.encode16[ch];
-            if (code == kNoCode) code = kNoCode32;
-        } else {
-            code = t.encode32[ch];
-            if (ch >= 0xD800 && ch < 0xDC00 && i + 1 < n && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
-                // GB18030 has four-byte codes for the other planes too.
-                const std::size_t s = ((ch - 0xD800u) << 10 | (in[i + 1] - 0xDC00u)) +
-                                      FourByteIndex(0x90, 0x30, 0x81, 0x30);
-                code = 0x10000 + static_cast<std::uint32_t>(s);
-                ++i;
-            }
-        }
-        ++i;
-        if (code == kNoCode32) {
-            if (strict) return kInvalid;
-            if (used_default) *used_default = true;
-            code = default_char;
-        }
-        if (code < 0x100) {
-            if (kWrite) {
-                if (o >= room) return kNoRoom;
-                out[o] = static_cast<unsigned char>(code);
-            }
-            o += 1;
-        } else if (code < 0x10000) {
-            if (kWrite) {
-                if (o + 2 > room) return kNoRoom;
-                out[o] = static_cast<unsigned char>(code >> 8);
-                out[o + 1] = static_cast<unsigned char>(code);
-            }
-            o += 2;
-        } else {
-            if (kWrite) {
-                if (o + 4 > room) return kNoRoom;
-                std::size_t r = code - 0x10000;
-                out[o] = static_cast<unsigned char>(0x81 + r / 12600);
-                out[o + 1] = static_cast<unsigned char>(0x30 + r / 1260 % 10);
-                out[o + 2] = static_cast<unsigned char>(0x81 + r / 10 % 126);
-                out[o + 3] = static_cast<unsigned char>(0x30 + r % 10);
-            }
-            o += 4;
-        }
-    }
-    return static_cast<long>(o);
-}
-
-}  // namespace
-
-long TableToUtf16(const Table& t, const unsigned char* in, std::size_t n, char16_t* out, std::size_t room,
-                  bool strict) {
-    if (!out && !t.pairs && !strict) return static_cast<long>(n);  // one unit per byte
-    return out ? DecodeTable<true>(t, in, n, out, room, strict) : DecodeTable<false>(t, in, n, nullptr, 0, strict);
-}
-
-long Utf16ToTable(const Table& t, const char16_t* in, std::size_t n, unsigned char* out, std::size_t room,
-                  unsigned default_char, bool strict, bool* used_default) {
-    return out ? EncodeTable<true>(t, in, n, out, room, default_char, strict, used_default)
-               : EncodeTable<false>(t, in, n, nullptr, 0, default_char, strict, used_default);
 }
 
 }  // namespace toolbelt::codepage

@@ -56,14 +56,21 @@ inline bool DecodeSequence(const unsigned char* in, std::size_t n, char32_t& cp,
     return false;
 }
 
-template <bool kWrite>
+// Counting (the size queries), writing with a check of the room before
+// every character, or writing unchecked when the room holds the most the
+// whole input can need.
+enum class Mode { kCount, kChecked, kUnchecked };
+
+template <Mode kMode>
 long Decode(const unsigned char* in, std::size_t n, char16_t* out, std::size_t room, bool strict) {
+    constexpr bool kWrite = kMode != Mode::kCount;
+    constexpr bool kCheck = kMode == Mode::kChecked;
     std::size_t i = 0;
     std::size_t o = 0;
     while (i < n) {
-        if (in[i] < 0x80) {
-            for (;;) {
-                if (i + 8 > n || (kWrite && o + 8 > room)) break;
+        const unsigned b0 = in[i];
+        if (b0 < 0x80) {
+            while (i + 8 <= n && (!kCheck || o + 8 <= room)) {
                 std::uint64_t w;
                 std::memcpy(&w, in + i, 8);
                 if (w & kHighBits) break;
@@ -73,13 +80,20 @@ long Decode(const unsigned char* in, std::size_t n, char16_t* out, std::size_t r
                 o += 8;
             }
             while (i < n && in[i] < 0x80) {
-                if (kWrite) {
-                    if (o >= room) return kNoRoom;
-                    out[o] = in[i];
-                }
+                if (kCheck && o >= room) return kNoRoom;
+                if (kWrite) out[o] = in[i];
                 ++i;
                 ++o;
             }
+            continue;
+        }
+        // The three-byte form first: the whole BMP beyond U+07FF, CJK
+        // among it, takes it.
+        if (b0 >= 0xE1 && b0 <= 0xEC && i + 2 < n && IsTrail(in[i + 1]) && IsTrail(in[i + 2])) {
+            if (kCheck && o >= room) return kNoRoom;
+            if (kWrite) out[o] = static_cast<char16_t>((b0 & 0x0F) << 12 | (in[i + 1] & 0x3F) << 6 | (in[i + 2] & 0x3F));
+            i += 3;
+            ++o;
             continue;
         }
         char32_t cp;
@@ -87,14 +101,12 @@ long Decode(const unsigned char* in, std::size_t n, char16_t* out, std::size_t r
         if (!DecodeSequence(in + i, n - i, cp, len) && strict) return kInvalid;
         i += len;
         if (cp < 0x10000) {
-            if (kWrite) {
-                if (o >= room) return kNoRoom;
-                out[o] = static_cast<char16_t>(cp);
-            }
+            if (kCheck && o >= room) return kNoRoom;
+            if (kWrite) out[o] = static_cast<char16_t>(cp);
             ++o;
         } else {
+            if (kCheck && o + 2 > room) return kNoRoom;
             if (kWrite) {
-                if (o + 2 > room) return kNoRoom;
                 cp -= 0x10000;
                 out[o] = static_cast<char16_t>(0xD800 + (cp >> 10));
                 out[o + 1] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
@@ -105,15 +117,16 @@ long Decode(const unsigned char* in, std::size_t n, char16_t* out, std::size_t r
     return static_cast<long>(o);
 }
 
-template <bool kWrite>
+template <Mode kMode>
 long Encode(const char16_t* in, std::size_t n, unsigned char* out, std::size_t room, bool strict) {
+    constexpr bool kWrite = kMode != Mode::kCount;
+    constexpr bool kCheck = kMode == Mode::kChecked;
     std::size_t i = 0;
     std::size_t o = 0;
     while (i < n) {
         char32_t u = in[i];
         if (u < 0x80) {
-            for (;;) {
-                if (i + 4 > n || (kWrite && o + 4 > room)) break;
+            while (i + 4 <= n && (!kCheck || o + 4 <= room)) {
                 std::uint64_t w;
                 std::memcpy(&w, in + i, 8);
                 if (w & kNonAsciiUnits) break;
@@ -123,10 +136,8 @@ long Encode(const char16_t* in, std::size_t n, unsigned char* out, std::size_t r
                 o += 4;
             }
             while (i < n && in[i] < 0x80) {
-                if (kWrite) {
-                    if (o >= room) return kNoRoom;
-                    out[o] = static_cast<unsigned char>(in[i]);
-                }
+                if (kCheck && o >= room) return kNoRoom;
+                if (kWrite) out[o] = static_cast<unsigned char>(in[i]);
                 ++i;
                 ++o;
             }
@@ -148,8 +159,8 @@ long Encode(const char16_t* in, std::size_t n, unsigned char* out, std::size_t r
             len = 3;
         }
         ++i;
+        if (kCheck && o + len > room) return kNoRoom;
         if (kWrite) {
-            if (o + len > room) return kNoRoom;
             unsigned char* p = out + o;
             switch (len) {
             case 2:
@@ -177,11 +188,17 @@ long Encode(const char16_t* in, std::size_t n, unsigned char* out, std::size_t r
 }  // namespace
 
 long Utf8ToUtf16(const unsigned char* in, std::size_t n, char16_t* out, std::size_t room, bool strict) {
-    return out ? Decode<true>(in, n, out, room, strict) : Decode<false>(in, n, nullptr, 0, strict);
+    if (!out) return Decode<Mode::kCount>(in, n, nullptr, 0, strict);
+    // Never more units than bytes.
+    if (room >= n) return Decode<Mode::kUnchecked>(in, n, out, room, strict);
+    return Decode<Mode::kChecked>(in, n, out, room, strict);
 }
 
 long Utf16ToUtf8(const char16_t* in, std::size_t n, unsigned char* out, std::size_t room, bool strict) {
-    return out ? Encode<true>(in, n, out, room, strict) : Encode<false>(in, n, nullptr, 0, strict);
+    if (!out) return Encode<Mode::kCount>(in, n, nullptr, 0, strict);
+    // Never more than three bytes a unit (a pair of units takes four).
+    if (room / 3 >= n) return Encode<Mode::kUnchecked>(in, n, out, room, strict);
+    return Encode<Mode::kChecked>(in, n, out, room, strict);
 }
 
 }  // namespace toolbelt::codepage

@@ -1,0 +1,226 @@
+// The codecs of the table code pages: one table lookup per character, ASCII
+// runs eight bytes (four UTF-16 units) at a time where the code page keeps
+// ASCII as it is.
+//
+// Each codec is instantiated three ways: counting (the size queries),
+// writing with a check of the room before every character, and writing
+// unchecked when the room holds the most the whole input can need (the
+// library's calls nearly always give that much).
+#include <cstring>
+
+#include "platform/posix/codepage.h"
+
+namespace toolbelt::codepage {
+
+namespace {
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+constexpr std::uint64_t kNonAsciiUnits = 0xFF80FF80FF80FF80ull;
+
+enum class Mode { kCount, kChecked, kUnchecked };
+
+// ---- decoding --------------------------------------------------------------
+
+// One GB18030 four-byte sequence at in[0..n) (in[1] is a digit): its length,
+// and its one or two units, or false when it is malformed or unassigned.
+bool DecodeFourBytes(const Table& t, const unsigned char* in, std::size_t n, std::size_t& len, char16_t& ch,
+                     char16_t& second, std::size_t& units) {
+    // Lead, digit, lead-range byte, digit; the longest well-formed start
+    // is what a malformed sequence takes.
+    if (n < 3 || in[2] < 0x81 || in[2] > 0xFE) {
+        len = 2;
+        return false;
+    }
+    if (n < 4 || in[3] < 0x30 || in[3] > 0x39) {
+        len = 3;
+        return false;
+    }
+    len = 4;
+    const std::size_t index = FourByteIndex(in[0], in[1], in[2], in[3]);
+    if (index < kFourByteBmpCodes) {
+        ch = t.four[index];
+        return ch != 0;
+    }
+    if (index < kFourByteSupplementary) return false;
+    const std::size_t s = index - kFourByteSupplementary;
+    if (s >= 0x100000) return false;
+    ch = static_cast<char16_t>(0xD800 + (s >> 10));
+    second = static_cast<char16_t>(0xDC00 + (s & 0x3FF));
+    units = 2;
+    return true;
+}
+
+template <Mode kMode, bool kStrict>
+long Decode(const Table& t, const unsigned char* in, std::size_t n, char16_t* out, std::size_t room) {
+    constexpr bool kWrite = kMode != Mode::kCount;
+    constexpr bool kCheck = kMode == Mode::kChecked;
+    const char16_t* const single = t.single;
+    const char16_t* const pairs = t.pairs;
+    std::size_t i = 0;
+    std::size_t o = 0;
+    while (i < n) {
+        const unsigned b = in[i];
+        if (b < 0x80 && t.ascii) {
+            while (i + 8 <= n && (!kCheck || o + 8 <= room)) {
+                std::uint64_t w;
+                std::memcpy(&w, in + i, 8);
+                if (w & kHighBits) break;
+                if (kWrite)
+                    for (int k = 0; k < 8; ++k) out[o + k] = in[i + k];
+                i += 8;
+                o += 8;
+            }
+            // The rest of the run, byte by byte.
+            while (i < n && in[i] < 0x80) {
+                if (kCheck && o >= room) return kNoRoom;
+                if (kWrite) out[o] = in[i];
+                ++i;
+                ++o;
+            }
+            continue;
+        }
+        char16_t ch = single[b];
+        char16_t second = 0;
+        std::size_t units = 1;
+        bool bad;
+        if (ch != kLead) {
+            bad = ch == kUnmapped || (kStrict && t.placeholder[b]);
+            i += 1;
+        } else {
+            const unsigned b2 = i + 1 < n ? in[i + 1] : 0;
+            if (t.gb18030 && b2 >= 0x30 && b2 <= 0x39) {
+                std::size_t len;
+                bad = !DecodeFourBytes(t, in + i, n - i, len, ch, second, units);
+                i += len;
+            } else {
+                ch = pairs[b << 8 | b2];
+                if (ch == kLead) {
+                    // b2 cannot follow: the lead byte alone is malformed.
+                    bad = true;
+                    i += 1;
+                } else {
+                    bad = ch == kUnmapped;
+                    i += 2;
+                }
+            }
+        }
+        if (bad) {
+            if (kStrict) return kInvalid;
+            ch = 0xFFFD;
+            units = 1;
+        }
+        if (kCheck && o + units > room) return kNoRoom;
+        if (kWrite) {
+            out[o] = ch;
+            if (units == 2) out[o + 1] = second;
+        }
+        o += units;
+    }
+    return static_cast<long>(o);
+}
+
+template <Mode kMode>
+long DecodeIn(const Table& t, const unsigned char* in, std::size_t n, char16_t* out, std::size_t room,
+              bool strict) {
+    return strict ? Decode<kMode, true>(t, in, n, out, room) : Decode<kMode, false>(t, in, n, out, room);
+}
+
+// ---- encoding --------------------------------------------------------------
+
+template <Mode kMode>
+long Encode(const Table& t, const char16_t* in, std::size_t n, unsigned char* out, std::size_t room,
+            unsigned default_char, bool strict, bool* used_default) {
+    constexpr bool kWrite = kMode != Mode::kCount;
+    constexpr bool kCheck = kMode == Mode::kChecked;
+    const std::uint16_t* const encode16 = t.encode16;
+    std::size_t i = 0;
+    std::size_t o = 0;
+    while (i < n) {
+        char16_t ch = in[i];
+        if (ch < 0x80 && t.ascii) {
+            while (i + 4 <= n && (!kCheck || o + 4 <= room)) {
+                std::uint64_t w;
+                std::memcpy(&w, in + i, 8);
+                if (w & kNonAsciiUnits) break;
+                if (kWrite)
+                    for (int k = 0; k < 4; ++k) out[o + k] = static_cast<unsigned char>(in[i + k]);
+                i += 4;
+                o += 4;
+            }
+            while (i < n && in[i] < 0x80) {
+                if (kCheck && o >= room) return kNoRoom;
+                if (kWrite) out[o] = static_cast<unsigned char>(in[i]);
+                ++i;
+                ++o;
+            }
+            continue;
+        }
+        ++i;
+        std::uint32_t code;
+        if (encode16) {
+            code = encode16[ch];
+            if (code == kNoCode) code = kNoCode32;
+        } else {
+            code = t.encode32[ch];
+            if (ch >= 0xD800 && ch < 0xDC00 && i < n && in[i] >= 0xDC00 && in[i] <= 0xDFFF) {
+                // GB18030 has four-byte codes for the other planes too.
+                code = static_cast<std::uint32_t>(0x10000 + kFourByteSupplementary +
+                                                  ((ch - 0xD800u) << 10 | (in[i] - 0xDC00u)));
+                ++i;
+            }
+        }
+        if (code == kNoCode32) {
+            if (strict) return kInvalid;
+            if (used_default) *used_default = true;
+            code = default_char;
+        }
+        if (code < 0x100) {
+            if (kCheck && o >= room) return kNoRoom;
+            if (kWrite) out[o] = static_cast<unsigned char>(code);
+            o += 1;
+        } else if (code < 0x10000) {
+            if (kCheck && o + 2 > room) return kNoRoom;
+            if (kWrite) {
+                out[o] = static_cast<unsigned char>(code >> 8);
+                out[o + 1] = static_cast<unsigned char>(code);
+            }
+            o += 2;
+        } else {
+            if (kCheck && o + 4 > room) return kNoRoom;
+            if (kWrite) {
+                const std::size_t r = code - 0x10000;
+                out[o] = static_cast<unsigned char>(0x81 + r / 12600);
+                out[o + 1] = static_cast<unsigned char>(0x30 + r / 1260 % 10);
+                out[o + 2] = static_cast<unsigned char>(0x81 + r / 10 % 126);
+                out[o + 3] = static_cast<unsigned char>(0x30 + r % 10);
+            }
+            o += 4;
+        }
+    }
+    return static_cast<long>(o);
+}
+
+}  // namespace
+
+long TableToUtf16(const Table& t, const unsigned char* in, std::size_t n, char16_t* out, std::size_t room,
+                  bool strict) {
+    if (!out) {
+        // Single-byte code pages give one unit per byte.
+        if (!t.pairs && !strict) return static_cast<long>(n);
+        return DecodeIn<Mode::kCount>(t, in, n, nullptr, 0, strict);
+    }
+    // No code takes fewer bytes than it gives units.
+    if (room >= n) return DecodeIn<Mode::kUnchecked>(t, in, n, out, room, strict);
+    return DecodeIn<Mode::kChecked>(t, in, n, out, room, strict);
+}
+
+long Utf16ToTable(const Table& t, const char16_t* in, std::size_t n, unsigned char* out, std::size_t room,
+                  unsigned default_char, bool strict, bool* used_default) {
+    if (!out) return Encode<Mode::kCount>(t, in, n, nullptr, 0, default_char, strict, used_default);
+    // At most two bytes a unit, the default character included; GB18030
+    // has four-byte codes for single units.
+    if (room / (t.gb18030 ? 4 : 2) >= n) return Encode<Mode::kUnchecked>(t, in, n, out, room, default_char, strict, used_default);
+    return Encode<Mode::kChecked>(t, in, n, out, room, default_char, strict, used_default);
+}
+
+}  // namespace toolbelt::codepage
