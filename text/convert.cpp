@@ -66,12 +66,14 @@ bool IsAsciiTransparent(UINT cp) noexcept {
 
 namespace {
 
-int Narrow(UINT cp, DWORD flags, const WCHAR* wide, char* out, int capacity) {
-    int m = WideCharToMultiByte(cp, flags, wide, -1, out, capacity, nullptr, nullptr);
+// units counts the UTF-16 text with its terminating 0, which the text holds
+// nowhere earlier.
+int Narrow(UINT cp, DWORD flags, const WCHAR* wide, int units, char* out, int capacity) {
+    int m = WideCharToMultiByte(cp, flags, wide, units, out, capacity, nullptr, nullptr);
     if (m == 0 && flags != 0 && GetLastError() == ERROR_INVALID_FLAGS) {
         // An ANSI code page that takes no flags (a system set to UTF-8):
         // it has no best-fit mappings either.
-        m = WideCharToMultiByte(cp, 0, wide, -1, out, capacity, nullptr, nullptr);
+        m = WideCharToMultiByte(cp, 0, wide, units, out, capacity, nullptr, nullptr);
     }
     return m;
 }
@@ -81,9 +83,10 @@ int Narrow(UINT cp, DWORD flags, const WCHAR* wide, char* out, int capacity) {
 // page needs (GB18030), with an empty result when that call fails.
 enum class Sizing { kQuery, kFourPerUnit };
 
-bool Convert(const char* text, std::size_t len, UINT from, UINT to, Sizing sizing, CStringT& out) {
+bool Convert(const char* text, std::size_t len, UINT from, UINT to, Sizing sizing, TextSink sink, void* context) {
     if (IsAsciiTransparent(from) && IsAsciiTransparent(to) && IsAscii(text, len)) {
-        out = CStringT(text, static_cast<int>(len));
+        // The text is its own conversion: handed on without a copy.
+        sink(context, text, len);
         return true;
     }
     if (len >= static_cast<std::size_t>(INT_MAX)) return false;
@@ -93,14 +96,17 @@ bool Convert(const char* text, std::size_t len, UINT from, UINT to, Sizing sizin
     Scratch<WCHAR, 1024> wide_store;
     WCHAR* wide = nullptr;
     int n = 0;
+    // The length is passed with the NUL counted, which converts exactly what
+    // -1 would without the platform measuring the text again.
+    const int with_nul = static_cast<int>(len + 1);
     if (from == CP_UTF8) {
         wide = wide_store.Get(len + 1);
-        n = MultiByteToWideChar(from, 0, text, -1, wide, static_cast<int>(len + 1));
+        n = MultiByteToWideChar(from, 0, text, with_nul, wide, with_nul);
     } else {
-        n = MultiByteToWideChar(from, 0, text, -1, nullptr, 0);
+        n = MultiByteToWideChar(from, 0, text, with_nul, nullptr, 0);
         if (n > 0) {
             wide = wide_store.Get(static_cast<std::size_t>(n) + 1);
-            n = MultiByteToWideChar(from, 0, text, -1, wide, n);
+            n = MultiByteToWideChar(from, 0, text, with_nul, wide, n);
         }
     }
     if (n <= 0) return false;
@@ -112,37 +118,45 @@ bool Convert(const char* text, std::size_t len, UINT from, UINT to, Sizing sizin
     const std::size_t room = 4 * static_cast<std::size_t>(n);
     if (room <= static_cast<std::size_t>(INT_MAX)) {
         narrow = narrow_store.Get(room);
-        m = Narrow(to, flags, wide, narrow, static_cast<int>(room));
+        m = Narrow(to, flags, wide, n, narrow, static_cast<int>(room));
     }
     if (m <= 0 && sizing == Sizing::kQuery) {
         // Code pages with longer forms (UTF-7), or texts too long for the
         // four-per-unit room: ask for the size.
-        int size = Narrow(to, flags, wide, nullptr, 0);
+        int size = Narrow(to, flags, wide, n, nullptr, 0);
         if (size > 0) {
             narrow = narrow_store.Get(static_cast<std::size_t>(size));
-            m = Narrow(to, flags, wide, narrow, size);
+            m = Narrow(to, flags, wide, n, narrow, size);
         }
     }
     if (m <= 0) {
-        out.Empty();
+        sink(context, "", 0);
         return true;
     }
     // m counts the NUL; no NUL comes earlier, since the UTF-16 text has none.
-    out = CStringT(narrow, static_cast<int>(strnlen(narrow, static_cast<std::size_t>(m))));
+    sink(context, narrow, strnlen(narrow, static_cast<std::size_t>(m)));
     return true;
+}
+
+void IntoCString(void* context, const char* text, std::size_t len) {
+    *static_cast<CStringT*>(context) = CStringT(text, static_cast<int>(len));
 }
 
 }  // namespace
 
 bool ConvertCodePage(const char* text, std::size_t len, UINT from, UINT to, CStringT& out) {
-    return Convert(text, len, from, to, Sizing::kQuery, out);
+    return Convert(text, len, from, to, Sizing::kQuery, IntoCString, &out);
 }
 
 CStringT Utf8ToThreadCodePage(const char* text, std::size_t len) {
     CStringT result;
     // A failed conversion leaves the result empty.
-    Convert(text, len, CP_UTF8, CP_THREAD_ACP, Sizing::kFourPerUnit, result);
+    Convert(text, len, CP_UTF8, CP_THREAD_ACP, Sizing::kFourPerUnit, IntoCString, &result);
     return result;
+}
+
+void Utf8ToThreadCodePage(const char* text, std::size_t len, TextSink sink, void* context) {
+    if (!Convert(text, len, CP_UTF8, CP_THREAD_ACP, Sizing::kFourPerUnit, sink, context)) sink(context, "", 0);
 }
 
 }  // namespace toolbelt

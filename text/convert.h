@@ -22,6 +22,16 @@ bool ConvertCodePage(const char* text, std::size_t len, UINT from, UINT to, CStr
 // UTF-16 unit; empty when that conversion fails.
 CStringT Utf8ToThreadCodePage(const char* text, std::size_t len);
 
+// Receives a conversion's result: len bytes at text, no NUL among them,
+// valid only during the call.  Text the conversion leaves unchanged (ASCII)
+// is the caller's own input.
+using TextSink = void (*)(void* context, const char* text, std::size_t len);
+
+// The same, handing the result to sink (once, empty text on failure), for
+// callers whose result is not a CStringT: the text is copied once, into the
+// caller's own string.
+void Utf8ToThreadCodePage(const char* text, std::size_t len, TextSink sink, void* context);
+
 // True when the len bytes at text are all ASCII (below 0x80).
 bool IsAscii(const char* text, std::size_t len) noexcept;
 

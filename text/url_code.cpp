@@ -5,6 +5,7 @@
 #include "text/convert.h"
 #include "text/percent.h"
 #include "text/scratch.h"
+#include "text/word.h"
 
 CUrlCode::CUrlCode() = default;
 CUrlCode::CUrlCode(const CUrlCode&) = default;
@@ -20,17 +21,27 @@ bool CUrlCode::URL_GBK_Decode(const char* src, char* dst) {
 namespace {
 
 // Decoding never lengthens the text, so strlen(src) + 1 bytes hold the
-// decoded bytes and their NUL; short texts are decoded on the stack.
-using DecodeBuffer = toolbelt::Scratch<char, 4096>;
+// decoded bytes and their NUL; texts up to 8 KiB are decoded on the stack.
+using DecodeBuffer = toolbelt::Scratch<char, 8192>;
 
-// Decodes src into buffer and gives the length of the decoded text up to its
-// first byte 0, which ends the text for every reader.
-std::size_t DecodeText(const char* src, DecodeBuffer& buffer, char*& text) {
+// The decoded text of src and its length up to its first byte 0, which ends
+// the text for every reader.  Text without '%' decodes to itself and is
+// given as it is, without a copy; otherwise the bytes before the first '%'
+// are copied and the rest decoded into buffer.
+const char* DecodeText(const char* src, DecodeBuffer& buffer, std::size_t& len) {
     const std::size_t n = std::strlen(src);
-    text = buffer.Get(n + 1);
-    std::size_t len;
-    toolbelt::DecodePercentEscapes(src, n, text, &len);
-    return len;
+    const void* percent = std::memchr(src, '%', n);
+    if (!percent) {
+        len = n;
+        return src;
+    }
+    const std::size_t before = static_cast<std::size_t>(static_cast<const char*>(percent) - src);
+    char* text = buffer.Get(n + 1);
+    std::memcpy(text, src, before);
+    std::size_t rest;
+    toolbelt::DecodePercentEscapes(src + before, n - before, text + before, &rest);
+    len = before + rest;
+    return text;
 }
 
 }  // namespace
@@ -38,8 +49,8 @@ std::size_t DecodeText(const char* src, DecodeBuffer& buffer, char*& text) {
 bool CUrlCode::URL_UTF8_Decode(const char* src, CStringT& out) {
     if (!src) return false;
     DecodeBuffer buffer;
-    char* text;
-    std::size_t len = DecodeText(src, buffer, text);
+    std::size_t len;
+    const char* text = DecodeText(src, buffer, len);
     CStringT converted;
     if (!toolbelt::ConvertCodePage(text, len, CP_UTF8, CP_ACP, converted)) return false;
     out = converted;
@@ -52,8 +63,8 @@ bool CUrlCode::URL_Decode(const char* src, CStringT& out) {
         return true;
     }
     DecodeBuffer buffer;
-    char* text;
-    std::size_t len = DecodeText(src, buffer, text);
+    std::size_t len;
+    const char* text = DecodeText(src, buffer, len);
     CStringT converted;
     toolbelt::ConvertCodePage(text, len, CP_UTF8, CP_ACP, converted);
     // After decoding and conversion, so that an escaped '%2B' becomes a blank
@@ -65,15 +76,18 @@ bool CUrlCode::URL_Decode(const char* src, CStringT& out) {
 
 bool CUrlCode::URL_IS_UTF8(const char* src) {
     if (!src) return false;
-    // Up to 4095 decoded bytes stay on the stack; longer texts get a heap
-    // buffer of their own size.
+    // Short texts stay on the stack; longer ones get a heap buffer of their
+    // own size.
     DecodeBuffer buffer;
-    char* text;
-    const std::size_t len = DecodeText(src, buffer, text);
+    std::size_t len;
+    const char* text = DecodeText(src, buffer, len);
     if (len == 0) return false;
 
+    namespace word = toolbelt::word;
     std::size_t count = 0;
-    for (std::size_t i = 0; i < len; ++i) count += static_cast<unsigned char>(text[i]) >> 7;
+    std::size_t i = 0;
+    for (; i + word::kBytes <= len; i += word::kBytes) count += word::HighBytes(word::Load(text + i));
+    for (; i < len; ++i) count += static_cast<unsigned char>(text[i]) >> 7;
     // ASCII alone is not taken for UTF-8.
     if (count == 0) return false;
     // Only three-byte characters balance: a two-byte or four-byte one leaves

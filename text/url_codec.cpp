@@ -1,6 +1,7 @@
 // The free URL encoder and decoders.
 #include <cctype>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -8,6 +9,7 @@
 #include "text/convert.h"
 #include "text/percent.h"
 #include "text/scratch.h"
+#include "text/word.h"
 
 namespace {
 
@@ -61,7 +63,21 @@ CStringT URLEncode(CStringT text) {
     // Up to the first NUL, as the argument is read as a C string.
     const unsigned char* const end = p + std::strlen(text.GetString());
     // Every entry is stored with its four bytes: the room is 3 x length + 2
-    // with the NUL, and the byte at index i starts at most at 3 x i.
+    // with the NUL, and the byte at index i starts at most at 3 x i.  The
+    // text is read a word at a time and the entry's length taken from the
+    // entry as loaded, which keeps the loop to one table load per byte.
+    namespace word = toolbelt::word;
+    const bool little = word::LittleEndian();
+    for (; end - p >= static_cast<std::ptrdiff_t>(word::kBytes); p += word::kBytes) {
+        const word::Word w = word::Load(p);
+        for (std::size_t k = 0; k < word::kBytes; ++k) {
+            const unsigned c = static_cast<unsigned>(w >> (8 * (little ? k : word::kBytes - 1 - k))) & 0xFF;
+            std::uint32_t entry;
+            std::memcpy(&entry, kEncode.e[c], 4);
+            std::memcpy(out, &entry, 4);
+            out += little ? entry >> 24 : entry & 0xFF;
+        }
+    }
     for (; p < end; ++p) {
         const char* e = kEncode.e[*p];
         std::memcpy(out, e, 4);
@@ -77,7 +93,9 @@ CStringT UrlDecode(const char* text) {
     // Decoding "%20" with the other escapes gives what replacing every "%20"
     // first would: the blank it leaves can start no escape.
     const std::size_t n = std::strlen(text);
-    toolbelt::Scratch<char, 4096> buffer;
+    // Text without '%' decodes to itself.
+    if (!std::memchr(text, '%', n)) return toolbelt::Utf8ToThreadCodePage(text, n);
+    toolbelt::Scratch<char, 8192> buffer;
     char* const dst = buffer.Get(n + 1);
     const unsigned char* in = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* const end = in + n;
@@ -105,8 +123,8 @@ std::basic_string<char> URLDecode(const std::basic_string<char>& text) {
     using toolbelt::word::Word;
     namespace word = toolbelt::word;
     const std::size_t size = text.size();
-    // Decoding never lengthens the text; short texts stay on the stack.
-    toolbelt::Scratch<char, 4096> buffer;
+    // Decoding never lengthens the text; texts up to 8 KiB stay on the stack.
+    toolbelt::Scratch<char, 8192> buffer;
     char* const dst = buffer.Get(size + 1);
     const unsigned char* in = reinterpret_cast<const unsigned char*>(text.data());
     const unsigned char* const end = in + size;
@@ -158,6 +176,12 @@ std::basic_string<char> URLDecode(const std::basic_string<char>& text) {
         in += 3;
     }
     *out = '\0';
-    CStringT converted = toolbelt::Utf8ToThreadCodePage(dst, static_cast<std::size_t>(out - dst));
-    return std::basic_string<char>(converted.GetString(), static_cast<std::size_t>(converted.GetLength()));
+    std::basic_string<char> result;
+    toolbelt::Utf8ToThreadCodePage(
+        dst, static_cast<std::size_t>(out - dst),
+        [](void* context, const char* converted, std::size_t len) {
+            static_cast<std::basic_string<char>*>(context)->assign(converted, len);
+        },
+        &result);
+    return result;
 }
