@@ -44,6 +44,14 @@ FUNCTIONS = OrderedDict([
 PEER_ORDER = ["curl", "boost", "icu", "iconv", "curl+icu", "boost+icu"]
 
 
+KIND_ORDER = ["ascii", "form", "dense", "formraw", "chinese", "latin1"]
+
+
+def kind_order(kind):
+    base = kind.split("@")[0]
+    return (KIND_ORDER.index(base) if base in KIND_ORDER else len(KIND_ORDER), kind)
+
+
 def target(function, kind):
     """(minimum ratio to the target peers, minimum share of memcpy, text) for a row."""
     ascii_text = kind.split("@")[0] == "ascii"
@@ -69,6 +77,10 @@ def run(binary, repetitions, min_time, bench_filter, cpu, out_json):
            "--benchmark_out=" + out_json,
            "--benchmark_repetitions=%d" % repetitions,
            "--benchmark_report_aggregates_only=true",
+           # Repetitions of all benchmarks in random order, so that a slow
+           # spell of a shared machine spreads over every implementation
+           # instead of falling on one.
+           "--benchmark_enable_random_interleaving=true",
            "--benchmark_min_time=%g" % min_time]
     if bench_filter:
         cmd.append("--benchmark_filter=" + bench_filter)
@@ -124,13 +136,19 @@ def table(m, context):
         out("### " + function)
         out("")
         head = ["input", "size", "ours MB/s"] + [p + " MB/s" for p in peers] + ["ours / faster peer"]
+        # Where the target names fewer peers than are shown (ICU, not
+        # iconv), the ratio it is judged by gets a column of its own.
+        judged_peers = [p for p in target_peers if p in peers]
+        own_column = judged_peers != peers
+        if own_column:
+            head.append("ours / " + "|".join(judged_peers).replace("|", " or "))
         bound = function == "URL_GBK_Decode"
         if bound:
             head += ["memcpy MB/s", "ours / memcpy"]
         head += ["target", "met"]
         out("| " + " | ".join(head) + " |")
         out("|" + "|".join("---" for _ in head) + "|")
-        for kind in kinds[function]:
+        for kind in sorted(kinds[function], key=kind_order):
             for size in SIZES:
                 ours = m.get((function, "ours", kind, size))
                 if ours is None:
@@ -144,13 +162,15 @@ def table(m, context):
                 present = [v for v in values.values() if v]
                 fastest = max(present) if present else None
                 row.append("{:.2f}x".format(ours / fastest) if fastest else "-")
+                judged = [values[p] for p in target_peers if values.get(p)]
+                if own_column:
+                    row.append("{:.2f}x".format(ours / max(judged)) if judged else "-")
                 raw_kind = kind.split("@")[0]
                 cp = m.get(("memcpy", "memcpy", raw_kind, size))
                 if bound:
                     row.append(fmt(cp))
                     row.append("{:.2f}".format(ours / cp) if cp else "-")
                 need_ratio, need_memcpy, text = target(function, kind)
-                judged = [values[p] for p in target_peers if values.get(p)]
                 ok = None
                 if size in TARGET_SIZES and need_ratio is not None and judged:
                     ok = ours >= need_ratio * max(judged)
