@@ -1,0 +1,115 @@
+// GetAppExePath, GetAppExeFileName and GetAppExePathName through the real
+// library, in this program and in a small host started from other places.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Toolbelt.h"
+#include "scratch.h"
+
+using paths_test::Scratch;
+
+namespace {
+
+std::string S(const CStringT& s) { return std::string(s.GetString(), s.GetLength()); }
+
+// The probe program's file name, beside this program.
+const char kProbe[] = TOOLBELT_PATHS_PROBE;
+
+std::string ExeSuffix() {
+    const std::string probe = kProbe;
+    return probe.size() > 4 && probe.compare(probe.size() - 4, 4, ".exe") == 0 ? ".exe" : "";
+}
+
+// Runs the probe at program and gives its three lines.
+::testing::AssertionResult Probe(const Scratch& scratch, const std::string& program, std::vector<std::string>& lines) {
+    const std::string out = scratch.path() + "probe-output.txt";
+    const int status = paths_test::Run(program, {paths_test::Native(out)});
+    if (status != 0) return ::testing::AssertionFailure() << program << " exited with " << status;
+    std::string text;
+    if (!paths_test::ReadBytes(out, text)) return ::testing::AssertionFailure() << "no output from " << program;
+    lines.clear();
+    std::size_t start = 0;
+    for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+        lines.push_back(text.substr(start, nl - start));
+    return ::testing::AssertionSuccess();
+}
+
+// A copy of the probe under dir with the name name.  The library and the
+// runtime stay where the build put them (found through the run path on
+// linux, through PATH on Windows), so the library's file is not beside the
+// executable asked about.
+::testing::AssertionResult PlaceProbe(const std::string& dir, const std::string& name) {
+    if (!paths_test::IsDirectory(dir) && !paths_test::MakeDirectory(dir))
+        return ::testing::AssertionFailure() << "cannot make " << dir;
+    if (!paths_test::CopyTo(paths_test::ProgramDirectory() + kProbe, dir + name))
+        return ::testing::AssertionFailure() << "cannot copy the probe to " << dir + name;
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+TEST(AppExePaths, ThisProgram) {
+    const std::string dir = S(GetAppExePath());
+    const std::string name = S(GetAppExeFileName());
+    const std::string full = S(GetAppExePathName());
+    EXPECT_EQ(dir, paths_test::ProgramDirectory());
+    EXPECT_EQ(name, "paths_test" + ExeSuffix());
+    EXPECT_EQ(full, dir + name);
+}
+
+TEST(AppExePaths, RepeatedCallsGiveCopiesOfOneText) {
+    CStringT (*const functions[])() = {GetAppExePath, GetAppExeFileName, GetAppExePathName};
+    const char* const names[] = {"GetAppExePath", "GetAppExeFileName", "GetAppExePathName"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        CStringT first = functions[i]();
+        const std::string kept = S(first);
+        ASSERT_FALSE(kept.empty());
+        EXPECT_EQ(S(functions[i]()), kept);
+        first += "changed";
+        first.SetAt(0, '#');
+        EXPECT_EQ(S(functions[i]()), kept);
+    }
+}
+
+TEST(AppExePaths, HostInAFolderWithBlanksAndNonAsciiCharacters) {
+    const std::string e = paths_test::EAcute();
+    if (e.empty()) GTEST_SKIP() << "the ANSI code page has no e acute";
+    Scratch scratch;
+    ASSERT_TRUE(scratch.ok());
+    const std::string dir = scratch.path() + "host folder " + e + " x\\";
+    const std::string name = "probe " + e + ExeSuffix();
+    ASSERT_TRUE(PlaceProbe(dir, name));
+#if defined(_WIN32)
+    // The copy finds Toolbelt and the runtime beside this program.
+    const char* old_path = getenv("PATH");
+    paths_test::ScopedEnv path("PATH", (paths_test::ProgramDirectory() + ";" + (old_path ? old_path : "")).c_str());
+#endif
+    std::vector<std::string> lines;
+    ASSERT_TRUE(Probe(scratch, dir + name, lines));
+    const std::vector<std::string> expected = {dir, name, dir + name};
+    EXPECT_EQ(lines, expected);
+}
+
+TEST(AppExePaths, HostStartedThroughASymbolicLink) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "symbolic links to programs are a linux matter: the module query there reads "
+                    "/proc/self/exe, which names the link's target";
+#else
+    const std::string e = paths_test::EAcute();
+    Scratch scratch;
+    ASSERT_TRUE(scratch.ok());
+    const std::string dir = scratch.path() + "real " + e + "\\";
+    ASSERT_TRUE(PlaceProbe(dir, "probe"));
+    const std::string links = scratch.path() + "links " + e + "\\";
+    ASSERT_TRUE(paths_test::MakeDirectory(links));
+    ASSERT_TRUE(paths_test::MakeSymlink(dir + "probe", links + "alias"));
+    std::vector<std::string> lines;
+    ASSERT_TRUE(Probe(scratch, links + "alias", lines));
+    const std::vector<std::string> expected = {dir, "probe", dir + "probe"};
+    EXPECT_EQ(lines, expected) << "the executable, not the link";
+#endif
+}

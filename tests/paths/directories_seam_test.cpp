@@ -1,0 +1,115 @@
+// mkdirEx's walk over the directory levels, with the C runtime's calls
+// recorded: which levels it tests and makes, in which order.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "paths/directories.h"
+
+using toolbelt::DirectoryCalls;
+
+namespace {
+
+// Records every call; the levels in `existing` exist, every other is missing
+// and its creation fails when `mkdir_fails`.
+struct FakeRuntime {
+    static std::vector<std::string> calls;
+    static std::set<std::string> existing;
+    static bool mkdir_fails;
+
+    static void Reset() {
+        calls.clear();
+        existing.clear();
+        mkdir_fails = false;
+    }
+    static int Access(const char* path, int mode) {
+        calls.push_back("access " + std::string(path) + (mode == 0 ? "" : " mode " + std::to_string(mode)));
+        return existing.count(path) ? 0 : -1;
+    }
+    static int Mkdir(const char* path) {
+        calls.push_back("mkdir " + std::string(path));
+        if (mkdir_fails) return -1;
+        existing.insert(path);
+        return 0;
+    }
+};
+
+std::vector<std::string> FakeRuntime::calls;
+std::set<std::string> FakeRuntime::existing;
+bool FakeRuntime::mkdir_fails = false;
+
+const DirectoryCalls kFake = {FakeRuntime::Access, FakeRuntime::Mkdir};
+
+// The calls that testing and making each of levels gives, none existing.
+std::vector<std::string> TestedAndMade(const std::vector<std::string>& levels) {
+    std::vector<std::string> calls;
+    for (const std::string& level : levels) {
+        calls.push_back("access " + level);
+        calls.push_back("mkdir " + level);
+    }
+    return calls;
+}
+
+std::string Show(const std::vector<std::string>& calls) {
+    std::string text;
+    for (const std::string& c : calls) text += "\n  " + c;
+    return text.empty() ? " (none)" : text;
+}
+
+}  // namespace
+
+TEST(MakeDirectories, LevelsInOrder) {
+    struct Case {
+        const char* path;  // null: a null pointer
+        std::vector<std::string> levels;
+    };
+    const Case cases[] = {
+        {"C:\\a\\b", {"C:\\a\\", "C:\\a\\b\\"}},
+        {"C:\\a\\b\\", {"C:\\a\\", "C:\\a\\b\\"}},
+        {"a\\b\\", {"a\\", "a\\b\\"}},
+        {"C:\\", {}},
+        {"C:", {}},
+        {"C:\\a\\\\b", {"C:\\a\\", "C:\\a\\\\", "C:\\a\\\\b\\"}},
+        {"C:/a/b", {"C:/a/b\\"}},
+        // A text that starts with a backslash has no character before its
+        // first one, and no drive: its levels start at position 0.
+        {"", {"\\"}},
+        {nullptr, {"\\"}},
+        {"\\", {"\\"}},
+        {"\\tmp\\a", {"\\", "\\tmp\\", "\\tmp\\a\\"}},
+        {"\\\\server\\share\\x",
+         {"\\", "\\\\", "\\\\server\\", "\\\\server\\share\\", "\\\\server\\share\\x\\"}},
+        // Only a colon right before the first backslash is a drive.
+        {"a:b\\c", {"a:b\\", "a:b\\c\\"}},
+        {"ab:\\c", {"ab:\\c\\"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path ? std::string("'") + c.path + "'" : std::string("null"));
+        FakeRuntime::Reset();
+        int result = 0;
+        EXPECT_NO_THROW(result = toolbelt::MakeDirectories(c.path, kFake));
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(FakeRuntime::calls, TestedAndMade(c.levels)) << "calls:" << Show(FakeRuntime::calls);
+    }
+}
+
+TEST(MakeDirectories, ExistingLevelsAreOnlyTested) {
+    FakeRuntime::Reset();
+    FakeRuntime::existing = {"C:\\a\\", "C:\\a\\b\\"};
+    EXPECT_EQ(toolbelt::MakeDirectories("C:\\a\\b\\c\\d", kFake), 1);
+    const std::vector<std::string> expected = {
+        "access C:\\a\\", "access C:\\a\\b\\", "access C:\\a\\b\\c\\", "mkdir C:\\a\\b\\c\\",
+        "access C:\\a\\b\\c\\d\\", "mkdir C:\\a\\b\\c\\d\\"};
+    EXPECT_EQ(FakeRuntime::calls, expected) << "calls:" << Show(FakeRuntime::calls);
+}
+
+TEST(MakeDirectories, FailedLevelsDoNotStopTheLongerOnes) {
+    FakeRuntime::Reset();
+    FakeRuntime::mkdir_fails = true;
+    EXPECT_EQ(toolbelt::MakeDirectories("C:\\a\\b\\c", kFake), 1);
+    EXPECT_EQ(FakeRuntime::calls, TestedAndMade({"C:\\a\\", "C:\\a\\b\\", "C:\\a\\b\\c\\"}))
+        << "calls:" << Show(FakeRuntime::calls);
+}

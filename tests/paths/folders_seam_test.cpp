@@ -1,0 +1,111 @@
+// The folder and temporary-name queries with the platform stood in for:
+// the arguments they pass and how they put the platform's answers together.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "paths/folders.h"
+
+using toolbelt::FolderCalls;
+
+namespace {
+
+struct FakeShell {
+    static std::vector<std::string> calls;
+    static std::string folder;     // what the special-folder call gives; "!" fails leaving the buffer alone
+    static std::string temp_path;  // what the temporary-path call gives
+    static std::string temp_name;  // the file name the temporary-name call adds
+
+    static void Reset() {
+        calls.clear();
+        folder = "C:\\Users\\ann\\Documents";
+        temp_path = "C:\\Temp\\";
+        temp_name = "1A2B.tmp";
+    }
+    static BOOL SpecialFolder(HWND owner, char* buffer, int csidl, BOOL create) {
+        calls.push_back("folder " + std::to_string(csidl) + (owner ? " owner" : "") + (create ? " create" : ""));
+        if (folder == "!") return FALSE;
+        std::strcpy(buffer, folder.c_str());
+        return TRUE;
+    }
+    static DWORD TempPath(DWORD size, char* buffer) {
+        calls.push_back("temp path " + std::to_string(size));
+        std::strcpy(buffer, temp_path.c_str());
+        return static_cast<DWORD>(temp_path.size());
+    }
+    static UINT TempFileName(const char* directory, const char* prefix, UINT unique, char* name) {
+        calls.push_back("temp name '" + std::string(directory) + "' '" + prefix + "' " + std::to_string(unique));
+        if (temp_name.empty()) return 0;
+        std::strcpy(name, (std::string(directory) + temp_name).c_str());
+        return 0x1A2B;
+    }
+};
+
+std::vector<std::string> FakeShell::calls;
+std::string FakeShell::folder;
+std::string FakeShell::temp_path;
+std::string FakeShell::temp_name;
+
+const FolderCalls kFake = {FakeShell::SpecialFolder, FakeShell::TempPath, FakeShell::TempFileName};
+
+std::string S(const CStringT& s) { return std::string(s.GetString(), s.GetLength()); }
+
+}  // namespace
+
+TEST(SpecialFolder, AsksWithoutCreatingAndGivesTheTextUnchanged) {
+    struct Case {
+        int csidl;
+        const char* folder;
+        const char* result;
+    };
+    const Case cases[] = {
+        {CSIDL_PERSONAL, "C:\\Users\\ann\\Documents", "C:\\Users\\ann\\Documents"},
+        {CSIDL_DESKTOPDIRECTORY, "C:\\Users\\ann\\Desktop", "C:\\Users\\ann\\Desktop"},
+        {CSIDL_PERSONAL, "C:\\Users\\ann\\Documents\\", "C:\\Users\\ann\\Documents\\"},
+        // The platform cannot give it: the buffer stays as the query found it.
+        {CSIDL_PERSONAL, "!", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " " + std::to_string(c.csidl));
+        FakeShell::Reset();
+        FakeShell::folder = c.folder;
+        EXPECT_EQ(S(toolbelt::SpecialFolder(c.csidl, kFake)), c.result);
+        EXPECT_EQ(FakeShell::calls, std::vector<std::string>{"folder " + std::to_string(c.csidl)})
+            << "one query, no owner window, create flag FALSE";
+    }
+}
+
+TEST(CacheDirectory, TemporaryDirectoryThenTwoBackslashes) {
+    struct Case {
+        const char* temp_path;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"C:\\Temp\\", "C:\\Temp\\\\Dedeviz_Ozeruv"},
+        {"C:\\Users\\ann\\AppData\\Local\\Temp\\", "C:\\Users\\ann\\AppData\\Local\\Temp\\\\Dedeviz_Ozeruv"},
+        // No temporary directory: the folder's text alone.
+        {"", "\\Dedeviz_Ozeruv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.temp_path);
+        FakeShell::Reset();
+        FakeShell::temp_path = c.temp_path;
+        EXPECT_EQ(S(toolbelt::CacheDirectory(kFake)), c.result);
+        EXPECT_EQ(FakeShell::calls, std::vector<std::string>{"temp path 260"});
+    }
+}
+
+TEST(TempFilePathName, PlatformNameThenApk) {
+    FakeShell::Reset();
+    EXPECT_EQ(S(toolbelt::TempFilePathName(kFake)), "C:\\Temp\\1A2B.tmp.apk");
+    const std::vector<std::string> expected = {"temp path 260", "temp name 'C:\\Temp\\' '' 0"};
+    EXPECT_EQ(FakeShell::calls, expected) << "an empty prefix, and number 0 so that the platform creates the file";
+}
+
+TEST(TempFilePathName, NoNameFromThePlatform) {
+    FakeShell::Reset();
+    FakeShell::temp_name = "";
+    EXPECT_EQ(S(toolbelt::TempFilePathName(kFake)), ".apk");
+}

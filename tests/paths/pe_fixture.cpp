@@ -1,0 +1,376 @@
+#include "paths/pe_fixture.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace toolbelt_test::pe {
+
+namespace {
+
+constexpr std::uint32_t kFileAlignment = 0x200;
+constexpr std::uint32_t kSectionAlignment = 0x1000;
+constexpr std::uint32_t kHeadersSize = 0x200;
+constexpr std::size_t kPeHeader = 0x80;
+
+std::size_t Align(std::size_t n, std::size_t to) { return (n + to - 1) / to * to; }
+
+void Pad(std::string& bytes, std::size_t to) { bytes.resize(Align(bytes.size(), to), '\0'); }
+
+void Append16(std::string& bytes, std::uint16_t value) {
+    bytes.push_back(static_cast<char>(value & 0xFF));
+    bytes.push_back(static_cast<char>(value >> 8));
+}
+
+void Append32(std::string& bytes, std::uint32_t value) {
+    Append16(bytes, static_cast<std::uint16_t>(value & 0xFFFF));
+    Append16(bytes, static_cast<std::uint16_t>(value >> 16));
+}
+
+void AppendWide(std::string& bytes, const std::u16string& text) {
+    for (char16_t c : text) Append16(bytes, static_cast<std::uint16_t>(c));
+}
+
+std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+// One node of a version block: wLength, wValueLength, wType, the key with its
+// NUL, padding to 32 bits, the value, then each child at a 32-bit boundary.
+// wLength counts no padding after the last part.
+std::string Node(const std::string& key, const std::string& value, std::uint16_t value_length, std::uint16_t type,
+                 const std::vector<std::string>& children) {
+    std::string out(6, '\0');
+    AppendWide(out, Wide(key));
+    Append16(out, 0);
+    Pad(out, 4);
+    out += value;
+    for (const std::string& child : children) {
+        Pad(out, 4);
+        out += child;
+    }
+    if (out.size() > 0xFFFF) throw std::length_error("version node longer than 64 KiB");
+    Put16(out, 0, static_cast<std::uint16_t>(out.size()));
+    Put16(out, 2, value_length);
+    Put16(out, 4, type);
+    return out;
+}
+
+}  // namespace
+
+void Put16(std::string& bytes, std::size_t at, std::uint16_t value) {
+    bytes.at(at) = static_cast<char>(value & 0xFF);
+    bytes.at(at + 1) = static_cast<char>(value >> 8);
+}
+
+void Put32(std::string& bytes, std::size_t at, std::uint32_t value) {
+    Put16(bytes, at, static_cast<std::uint16_t>(value & 0xFFFF));
+    Put16(bytes, at + 2, static_cast<std::uint16_t>(value >> 16));
+}
+
+std::uint32_t Get32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
+    return value;
+}
+
+std::string VersionBlock(const VersionSpec& spec) {
+    std::string fixed;
+    if (spec.fixed_info) {
+        const std::uint32_t words[13] = {spec.signature, 0x00010000, spec.file_ms, spec.file_ls,
+                                         spec.product_ms, spec.product_ls,
+                                         0x3F, 0, 4 /* 32-bit Windows */, 2 /* DLL */, 0, 0, 0};
+        for (std::uint32_t w : words) Append32(fixed, w);
+    }
+    std::vector<std::string> children;
+    if (!spec.string_table.empty()) {
+        std::vector<std::string> strings;
+        for (const StringValue& s : spec.strings) {
+            std::string value;
+            AppendWide(value, s.value);
+            Append16(value, 0);
+            strings.push_back(Node(s.key, value, static_cast<std::uint16_t>(s.value.size() + 1), 1, {}));
+        }
+        children.push_back(Node("StringFileInfo", "", 0, 1, {Node(spec.string_table, "", 0, 1, strings)}));
+    }
+    if (!spec.translations.empty()) {
+        std::string value;
+        for (std::uint32_t t : spec.translations) Append32(value, t);
+        children.push_back(
+            Node("VarFileInfo", "", 0, 1, {Node("Translation", value, static_cast<std::uint16_t>(value.size()), 0, {})}));
+    }
+    return Node(spec.root_key, fixed, static_cast<std::uint16_t>(fixed.size()), 0, children);
+}
+
+Image Build(const ImageSpec& spec) {
+    Image image;
+    std::string& b = image.bytes;
+
+    // The resource section: the directory tree as three levels (type, name,
+    // language), then the names, the data entries and the data.  Adjacent
+    // resources of one type share a type entry, and adjacent ones of one
+    // type and name a name entry; each resource is one language.
+    const std::size_t n = spec.resources.size();
+    struct NameGroup {
+        std::vector<std::size_t> members;
+    };
+    struct TypeGroup {
+        std::uint16_t type;
+        std::vector<NameGroup> names;
+    };
+    std::vector<TypeGroup> types;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Resource& r = spec.resources[i];
+        if (types.empty() || types.back().type != r.type) types.push_back({r.type, {}});
+        std::vector<NameGroup>& names = types.back().names;
+        const Resource* last = names.empty() ? nullptr : &spec.resources[names.back().members.back()];
+        if (!last || last->id != r.id || last->name != r.name) names.push_back({});
+        names.back().members.push_back(i);
+    }
+    // Offsets first: the root, each type's directory of names, each name's
+    // directory of languages.
+    std::size_t at = 16 + 8 * types.size();
+    std::vector<std::size_t> names_dir, langs_dir;
+    for (const TypeGroup& t : types) {
+        names_dir.push_back(at);
+        at += 16 + 8 * t.names.size();
+    }
+    for (const TypeGroup& t : types)
+        for (const NameGroup& g : t.names) {
+            langs_dir.push_back(at);
+            at += 16 + 8 * g.members.size();
+        }
+    std::vector<std::size_t> name_string(n), data_entry_at(n), data(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        name_string[i] = at;
+        if (!spec.resources[i].name.empty()) at += 2 + 2 * spec.resources[i].name.size();
+    }
+    at = Align(at, 4);
+    for (std::size_t i = 0; i < n; ++i) {
+        data_entry_at[i] = at;
+        at += 16;
+    }
+    const std::size_t tree_end = Align(at, 8);
+
+    std::string tree;
+    auto directory = [&](std::size_t named, std::size_t ids) {
+        Append32(tree, 0);  // characteristics
+        Append32(tree, 0);  // time stamp
+        Append32(tree, 4);  // version 4.0
+        Append16(tree, static_cast<std::uint16_t>(named));
+        Append16(tree, static_cast<std::uint16_t>(ids));
+    };
+    std::vector<std::size_t> entries;  // offsets inside the tree
+    directory(0, types.size());
+    for (std::size_t t = 0; t < types.size(); ++t) {
+        entries.push_back(tree.size());
+        Append32(tree, types[t].type);
+        Append32(tree, 0x80000000u | static_cast<std::uint32_t>(names_dir[t]));
+    }
+    std::size_t name_index = 0;
+    for (const TypeGroup& t : types) {
+        std::size_t named = 0;
+        for (const NameGroup& g : t.names) named += !spec.resources[g.members[0]].name.empty();
+        directory(named, t.names.size() - named);
+        for (const NameGroup& g : t.names) {
+            entries.push_back(tree.size());
+            const std::size_t i = g.members[0];
+            const Resource& r = spec.resources[i];
+            Append32(tree, r.name.empty() ? r.id : 0x80000000u | static_cast<std::uint32_t>(name_string[i]));
+            Append32(tree, 0x80000000u | static_cast<std::uint32_t>(langs_dir[name_index++]));
+        }
+    }
+    for (const TypeGroup& t : types)
+        for (const NameGroup& g : t.names) {
+            directory(0, g.members.size());
+            for (std::size_t i : g.members) {
+                entries.push_back(tree.size());
+                Append32(tree, spec.resources[i].language);
+                Append32(tree, static_cast<std::uint32_t>(data_entry_at[i]));
+            }
+        }
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::u16string& name = spec.resources[i].name;
+        if (name.empty()) continue;
+        Append16(tree, static_cast<std::uint16_t>(name.size()));
+        AppendWide(tree, name);
+    }
+    Pad(tree, 4);
+    for (std::size_t i = 0; i < n; ++i) {
+        Append32(tree, 0);  // the data's RVA, once known
+        Append32(tree, static_cast<std::uint32_t>(spec.resources[i].data.size()));
+        Append32(tree, 0);  // code page
+        Append32(tree, 0);
+    }
+    Pad(tree, 8);
+    if (tree.size() != tree_end) throw std::logic_error("resource tree layout");
+
+    // The data, after the tree or in a section of its own.
+    std::string data_bytes;
+    for (std::size_t i = 0; i < n; ++i) {
+        Pad(data_bytes, 8);
+        data[i] = data_bytes.size();
+        data_bytes += spec.resources[i].data;
+    }
+
+    struct Section {
+        const char* name;
+        std::string raw;
+        std::uint32_t virtual_size;
+    };
+    std::vector<Section> sections;
+    // A first section that holds nothing of interest, so that every RVA is
+    // mapped through a section other than the first.
+    sections.push_back({".text", std::string(0x10, '\xC3'), 0x10});
+    std::size_t data_base;  // offset of data_bytes inside its section
+    std::size_t data_section;
+    if (spec.data_in_own_section) {
+        sections.push_back({".rsrc", tree, static_cast<std::uint32_t>(tree.size())});
+        sections.push_back({".rdata", data_bytes, static_cast<std::uint32_t>(data_bytes.size())});
+        data_base = 0;
+        data_section = 2;
+    } else {
+        sections.push_back({".rsrc", tree + data_bytes, static_cast<std::uint32_t>(tree.size() + data_bytes.size())});
+        data_base = tree.size();
+        data_section = 1;
+    }
+    std::vector<std::uint32_t> rva(sections.size()), raw_at(sections.size());
+    std::uint32_t next_rva = kSectionAlignment, next_raw = kHeadersSize;
+    for (std::size_t s = 0; s < sections.size(); ++s) {
+        rva[s] = next_rva;
+        raw_at[s] = next_raw;
+        next_rva += static_cast<std::uint32_t>(Align(std::max<std::size_t>(sections[s].virtual_size, 1), kSectionAlignment));
+        next_raw += static_cast<std::uint32_t>(Align(sections[s].raw.size(), kFileAlignment));
+    }
+    // The data entries hold RVAs.
+    std::string& rsrc = sections[1].raw;
+    for (std::size_t i = 0; i < n; ++i)
+        Put32(rsrc, data_entry_at[i], static_cast<std::uint32_t>(rva[data_section] + data_base + data[i]));
+
+    // Headers.
+    b.assign(kHeadersSize, '\0');
+    b[0] = 'M';
+    b[1] = 'Z';
+    Put32(b, 0x3C, kPeHeader);
+    image.pe_header = kPeHeader;
+    b.replace(kPeHeader, 4, std::string("PE\0\0", 4));
+    const std::size_t coff = kPeHeader + 4;
+    const std::uint16_t optional_size = spec.pe32_plus ? 240 : 224;
+    Put16(b, coff + 0, spec.pe32_plus ? 0x8664 : 0x014C);
+    Put16(b, coff + 2, static_cast<std::uint16_t>(sections.size()));
+    Put16(b, coff + 16, optional_size);
+    // Executable image, DLL; 32-bit machine or large-address aware.
+    Put16(b, coff + 18, spec.pe32_plus ? 0x2022 : 0x2102);
+    const std::size_t opt = coff + 20;
+    image.optional_header = opt;
+    Put16(b, opt + 0, spec.pe32_plus ? 0x20B : 0x10B);
+    b[opt + 2] = 2;  // linker version
+    Put32(b, opt + 4, kFileAlignment);                         // size of code
+    Put32(b, opt + 8, next_raw - kHeadersSize - kFileAlignment);  // initialised data
+    Put32(b, opt + 20, rva[0]);                                // base of code
+    if (spec.pe32_plus) {
+        Put32(b, opt + 24, 0x80000000);  // image base, low half
+        Put32(b, opt + 28, 0x1);         // and high
+    } else {
+        Put32(b, opt + 24, rva[1]);      // base of data
+        Put32(b, opt + 28, 0x10000000);  // image base
+    }
+    Put32(b, opt + 32, kSectionAlignment);
+    Put32(b, opt + 36, kFileAlignment);
+    Put16(b, opt + 40, 5);  // operating-system version 5.1
+    Put16(b, opt + 42, 1);
+    Put16(b, opt + 48, 5);  // subsystem version 5.1
+    Put16(b, opt + 50, 1);
+    Put32(b, opt + 56, next_rva);  // size of image
+    Put32(b, opt + 60, kHeadersSize);
+    Put16(b, opt + 68, 2);  // Windows GUI
+    std::size_t directories;
+    if (spec.pe32_plus) {
+        Put32(b, opt + 72, 0x100000);  // stack reserve
+        Put32(b, opt + 80, 0x1000);    // stack commit
+        Put32(b, opt + 88, 0x100000);  // heap reserve
+        Put32(b, opt + 96, 0x1000);    // heap commit
+        image.number_of_rva_and_sizes = opt + 108;
+        directories = opt + 112;
+    } else {
+        Put32(b, opt + 72, 0x100000);
+        Put32(b, opt + 76, 0x1000);
+        Put32(b, opt + 80, 0x100000);
+        Put32(b, opt + 84, 0x1000);
+        image.number_of_rva_and_sizes = opt + 92;
+        directories = opt + 96;
+    }
+    Put32(b, image.number_of_rva_and_sizes, 16);
+    image.resource_directory = directories + 2 * 8;
+    if (n != 0) {
+        Put32(b, image.resource_directory, rva[1]);
+        Put32(b, image.resource_directory + 4, sections[1].virtual_size);
+    }
+    image.section_table = opt + optional_size;
+    for (std::size_t s = 0; s < sections.size(); ++s) {
+        const std::size_t h = image.section_table + 40 * s;
+        b.replace(h, std::char_traits<char>::length(sections[s].name), sections[s].name);
+        Put32(b, h + 8, sections[s].virtual_size);
+        Put32(b, h + 12, rva[s]);
+        Put32(b, h + 16, static_cast<std::uint32_t>(Align(sections[s].raw.size(), kFileAlignment)));
+        Put32(b, h + 20, raw_at[s]);
+        // Code (execute, read) for the first, initialised data (read) else.
+        Put32(b, h + 36, s == 0 ? 0x60000020 : 0x40000040);
+    }
+    for (Section& s : sections) {
+        b += s.raw;
+        Pad(b, kFileAlignment);
+    }
+
+    image.resource_section = raw_at[1];
+    image.resource_rva = rva[1];
+    for (std::size_t e : entries) image.directory_entries.push_back(raw_at[1] + e);
+    for (std::size_t i = 0; i < n; ++i) {
+        image.data_entries.push_back(raw_at[1] + data_entry_at[i]);
+        image.data.push_back(raw_at[data_section] + data_base + data[i]);
+    }
+    image.needed_end = n ? image.data.back() + spec.resources.back().data.size() : 0;
+    return image;
+}
+
+Image WithVersion(const VersionSpec& version, bool pe32_plus) {
+    ImageSpec spec;
+    spec.pe32_plus = pe32_plus;
+    spec.resources.push_back({kRtVersion, 1, u"", 0x0409, VersionBlock(version)});
+    return Build(spec);
+}
+
+std::vector<StringValue> LongStrings(std::size_t limit) {
+    std::vector<StringValue> strings;
+    std::size_t total = 0;
+    for (int i = 0; total <= limit; ++i) {
+        std::u16string value;
+        for (int j = 0; j < 240; ++j) value.push_back(static_cast<char16_t>(u'a' + (i + j) % 26));
+        strings.push_back({"Comment" + std::to_string(i), value});
+        total += 2 * value.size() + 40;
+    }
+    return strings;
+}
+
+std::vector<std::pair<std::string, std::string>> SeedFixtures() {
+    std::vector<std::pair<std::string, std::string>> out;
+    VersionSpec basic;
+    basic.strings = {{"FileDescription", u"Fixture"}, {"FileVersion", u"1, 0, 0, 1"}};
+    out.push_back({"pe32-version", WithVersion(basic).bytes});
+    out.push_back({"pe32plus-version", WithVersion(basic, true).bytes});
+    VersionSpec seven;
+    seven.file_ms = 0x00060001;
+    seven.file_ls = 0x1DB1FFFF;
+    out.push_back({"pe32-6.1.7601.65535", WithVersion(seven).bytes});
+    VersionSpec large;
+    large.strings = LongStrings(9000);
+    out.push_back({"pe32-large-version", WithVersion(large).bytes});
+    ImageSpec manifest_only;
+    manifest_only.resources.push_back({kRtManifest, 1, u"", 0x0409, "<assembly/>"});
+    out.push_back({"pe32-no-version", Build(manifest_only).bytes});
+    ImageSpec named;
+    named.resources.push_back({kRtManifest, 2, u"", 0x0409, "<assembly/>"});
+    named.resources.push_back({kRtVersion, 0, u"VERSION", 0x0804, VersionBlock(basic)});
+    named.data_in_own_section = true;
+    out.push_back({"pe32-named-own-section", Build(named).bytes});
+    return out;
+}
+
+}  // namespace toolbelt_test::pe
