@@ -9,6 +9,11 @@ const Subcommand* const kSubcommands[] = {
     &kUrlDecode,
     &kIsUtf8,
     &kConvert,
+    &kExePath,
+    &kFolders,
+    &kTempName,
+    &kWorkdir,
+    &kMkdir,
 };
 const std::size_t kSubcommandCount = sizeof kSubcommands / sizeof kSubcommands[0];
 

@@ -12,6 +12,14 @@ extern const Subcommand kUrlDecode;
 extern const Subcommand kIsUtf8;
 extern const Subcommand kConvert;
 
+// path_commands.cpp: the executable's place, folders, temporary names,
+// directories.
+extern const Subcommand kExePath;
+extern const Subcommand kFolders;
+extern const Subcommand kTempName;
+extern const Subcommand kWorkdir;
+extern const Subcommand kMkdir;
+
 }  // namespace toolbelt_cli
 
 #endif

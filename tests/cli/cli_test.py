@@ -10,17 +10,28 @@ out: the exact bytes of standard output (or a pattern, for help texts), the
 exit status, and a pattern that standard error must match.  Arguments stay
 ASCII: on Windows they reach the program through the ANSI code page, so
 other bytes go through standard input.
+
+Path cases write the system's paths with placeholders, filled in for the
+platform the program is built for (Windows when it is an .exe): {sep} the
+separator, {root} the root of a path, {tmp} a scratch directory made for the
+case (under Wine through its Z: drive) and removed after it.  Such a case can
+also name files to make in the scratch directory first, and directories that
+must, or must not, exist there afterwards.
 """
+import os
 import re
+import shutil
 import subprocess
 import sys
+import tempfile
 
 ZHONG_UTF8 = b"\xe4\xb8\xad"  # U+4E2D
 ZHONG_GBK = b"\xd6\xd0"
 
 
 class Case:
-    def __init__(self, name, args, stdin=b"", out=b"", status=0, out_pattern=None, err=None):
+    def __init__(self, name, args, stdin=b"", out=b"", status=0, out_pattern=None, err=None,
+                 scratch=False, files=(), dirs=(), absent=()):
         self.name = name
         self.args = args
         self.stdin = stdin
@@ -28,6 +39,10 @@ class Case:
         self.status = status
         self.out_pattern = out_pattern
         self.err = err
+        self.scratch = scratch
+        self.files = files    # made in the scratch directory first ("/"-separated)
+        self.dirs = dirs      # directories that exist there afterwards
+        self.absent = absent  # names that do not
 
 
 HELP = "usage: toolbelt {}"
@@ -90,6 +105,26 @@ CASES = [
          err=r"toolbelt url-encode: unknown option --bogus\s+Try 'toolbelt url-encode --help'"),
     Case("usage.too-many", ["is-utf8", "a", "b"], status=2, err=r"too many arguments: 'b'"),
     Case("usage.help-of-unknown", ["help", "url-mangle"], status=2, err=r"unknown command 'url-mangle'"),
+    # paths: directory, file name and full path of the command itself; the
+    # user's folders, the cache directory two separators below the temporary
+    # directory, which comes last
+    Case("exe-path.parts", ["exe-path"], out=None,
+         out_pattern=r"\A(.*[\\/])\n(toolbelt(?:\.exe)?)\n\1\2\n\Z"),
+    Case("folders.cache-below-temp", ["folders"], out=None,
+         out_pattern=r"\A.+\n.+\n(.*[\\/])[\\/]Dedeviz_Ozeruv\n\1\n\Z"),
+    # workdir: the text alone
+    Case("workdir.file", ["workdir", "{root}dir{sep}file.txt"], out=b"{root}dir{sep}\n"),
+    Case("workdir.directory-stays", ["workdir", "{root}dir{sep}"], out=b"{root}dir{sep}\n"),
+    Case("workdir.blanks", ["workdir", "{root}a b{sep}c d{sep}e f.txt"], out=b"{root}a b{sep}c d{sep}\n"),
+    Case("workdir.no-separator", ["workdir", "file.txt"], out=b"\n"),
+    Case("workdir.missing-path", ["workdir"], status=2, err=r"a PATH is required"),
+    # mkdir, in a scratch directory
+    Case("mkdir.chain", ["mkdir", "{tmp}{sep}a{sep}b c{sep}d"], scratch=True, dirs=["a", "a/b c", "a/b c/d"]),
+    Case("mkdir.trailing-separator", ["mkdir", "{tmp}{sep}a{sep}b{sep}"], scratch=True, dirs=["a/b"]),
+    Case("mkdir.existing", ["mkdir", "{tmp}"], scratch=True),
+    Case("mkdir.file-in-the-way", ["mkdir", "{tmp}{sep}f{sep}g"], scratch=True, files=["f"], status=1,
+         err=r"is not a directory afterwards", absent=["f/g"]),
+    Case("mkdir.missing-path", ["mkdir"], status=2, err=r"a PATH is required"),
 ]
 
 
@@ -97,14 +132,48 @@ def hexdump(data):
     return " ".join("%02X" % b for b in data) or "(nothing)"
 
 
+def fill(text, places):
+    """text with the placeholders replaced; bytes stay bytes (and need not be UTF-8)."""
+    for key, value in places.items():
+        if isinstance(text, bytes):
+            text = text.replace(b"{%s}" % key.encode(), value.encode("utf-8"))
+        else:
+            text = text.replace("{%s}" % key, value)
+    return text
+
+
 def run(case, command):
-    proc = subprocess.run(command + case.args, input=case.stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    windows = any(part.endswith(".exe") for part in command)
+    scratch = tempfile.mkdtemp(prefix="toolbelt-cli-") if case.scratch else None
+    try:
+        return check(case, command, windows, scratch)
+    finally:
+        if scratch:
+            shutil.rmtree(scratch, ignore_errors=True)
+
+
+def check(case, command, windows, scratch):
+    places = {"sep": "\\" if windows else "/", "root": "C:\\" if windows else "/"}
+    if scratch:
+        # Wine's Z: drive is the root of the file system.
+        places["tmp"] = "Z:" + scratch.replace("/", "\\") if windows else scratch
+        for name in case.files:
+            open(os.path.join(scratch, name), "wb").close()
+    args = [fill(a, places) for a in case.args]
+    expected_out = fill(case.out, places) if case.out is not None else None
+    proc = subprocess.run(command + args, input=case.stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     stderr = proc.stderr.decode("utf-8", "replace")
     problems = []
+    for name in case.dirs:
+        if not os.path.isdir(os.path.join(scratch, name)):
+            problems.append("no directory %s afterwards" % name)
+    for name in case.absent:
+        if os.path.lexists(os.path.join(scratch, name)):
+            problems.append("%s exists afterwards" % name)
     if proc.returncode != case.status:
         problems.append("exit status %d, expected %d" % (proc.returncode, case.status))
-    if case.out is not None and proc.stdout != case.out:
-        problems.append("standard output %s, expected %s" % (hexdump(proc.stdout), hexdump(case.out)))
+    if expected_out is not None and proc.stdout != expected_out:
+        problems.append("standard output %s, expected %s" % (hexdump(proc.stdout), hexdump(expected_out)))
     if case.out_pattern is not None and not re.search(case.out_pattern, proc.stdout.decode("utf-8", "replace")):
         problems.append("standard output does not match %r:\n%s" % (case.out_pattern, proc.stdout.decode("utf-8", "replace")))
     if case.err is not None:
@@ -115,7 +184,7 @@ def run(case, command):
     # A usage error says so on standard error alone.
     if case.status != 0 and proc.stdout:
         problems.append("standard output not empty on failure: %s" % hexdump(proc.stdout))
-    print("toolbelt %s" % " ".join(repr(a) for a in case.args))
+    print("toolbelt %s" % " ".join(repr(a) for a in args))
     if stderr:
         print("standard error:\n" + stderr.rstrip())
     for p in problems:

@@ -1,0 +1,164 @@
+// The paths family: the executable's place, the user's folders, temporary
+// names, directories.  Paths go in and come out in the system's form
+// (native_path.h); each printed path ends in a newline.
+#include <sys/stat.h>
+
+#include <string>
+
+#include "Toolbelt.h"
+#include "native_path.h"
+#include "subcommands.h"
+
+namespace toolbelt_cli {
+
+namespace {
+
+const Option kNoOptions[] = {{nullptr, nullptr}};
+
+void WriteLine(const Invocation& invocation, const CStringT& path) {
+    invocation.Write(ToNativePath(std::string(path.GetString(), static_cast<std::size_t>(path.GetLength()))) + "\n");
+}
+
+const std::string& PathOperand(const Invocation& invocation) {
+    if (invocation.operands().empty()) throw UsageError("a PATH is required");
+    return invocation.operands()[0];
+}
+
+// --- exe-path ---------------------------------------------------------------
+
+const char kExePathHelp[] =
+    "usage: toolbelt exe-path\n"
+    "\n"
+    "Prints where this program's executable lies, as the library's host sees\n"
+    "it, one line each: its directory with the separator at its end\n"
+    "(GetAppExePath), its file name (GetAppExeFileName) and its full path\n"
+    "(GetAppExePathName).  On linux a program started through a symbolic\n"
+    "link reports the link's target.\n"
+    "\n"
+    "  toolbelt exe-path          /opt/toolbelt/bin/\n"
+    "                             toolbelt\n"
+    "                             /opt/toolbelt/bin/toolbelt\n";
+
+int RunExePath(Invocation& invocation) {
+    WriteLine(invocation, GetAppExePath());
+    WriteLine(invocation, GetAppExeFileName());
+    WriteLine(invocation, GetAppExePathName());
+    return kExitOk;
+}
+
+// --- folders ----------------------------------------------------------------
+
+const char kFoldersHelp[] =
+    "usage: toolbelt folders\n"
+    "\n"
+    "Prints the user's folders, one line each: documents (GetMyDocumentsPath),\n"
+    "desktop (GetDesktopPath), the host's cache directory (GetCacheDirectory:\n"
+    "the temporary directory and Dedeviz_Ozeruv, with two separators between\n"
+    "them) and the temporary directory itself, with its separator at the end.\n"
+    "Nothing is created.  A folder the system cannot give is an empty line.\n"
+    "On linux the first two come from the XDG user directories\n"
+    "($XDG_CONFIG_HOME/user-dirs.dirs), else $HOME/Documents and $HOME/Desktop;\n"
+    "the temporary directory is $TMPDIR, else /tmp.\n";
+
+int RunFolders(Invocation& invocation) {
+    WriteLine(invocation, GetMyDocumentsPath());
+    WriteLine(invocation, GetDesktopPath());
+    const CStringT cache = GetCacheDirectory();
+    WriteLine(invocation, cache);
+    // The library gives the temporary directory only with the cache
+    // folder's name behind it.
+    static const char kFolder[] = "\\Dedeviz_Ozeruv";
+    const int folder_length = static_cast<int>(sizeof kFolder - 1);
+    const int n = cache.GetLength();
+    WriteLine(invocation, n >= folder_length && cache.Right(folder_length) == kFolder ? cache.Left(n - folder_length)
+                                                                                       : CStringT());
+    return kExitOk;
+}
+
+// --- temp-name --------------------------------------------------------------
+
+const char kTempNameHelp[] =
+    "usage: toolbelt temp-name\n"
+    "\n"
+    "Prints a new unique name in the temporary directory, ending in .apk\n"
+    "(GetTempFilePathName).  The system reserves the name by creating an\n"
+    "empty file of it without the .apk, which stays behind; no file of the\n"
+    "printed name is created.\n"
+    "\n"
+    "  toolbelt temp-name         /tmp/5E0C1A77.tmp.apk   (/tmp/5E0C1A77.tmp now exists)\n";
+
+int RunTempName(Invocation& invocation) {
+    const CStringT name = GetTempFilePathName();
+    // The empty file is what keeps the name free; without it the name
+    // would be no better than a guess.
+    struct stat st;
+    if (name.GetLength() <= 4 ||
+        stat(ToNativePath(std::string(name.GetString(), static_cast<std::size_t>(name.GetLength() - 4))).c_str(),
+             &st) != 0)
+        throw Failure("the system reserved no name in the temporary directory");
+    WriteLine(invocation, name);
+    return kExitOk;
+}
+
+// --- workdir ----------------------------------------------------------------
+
+const char kWorkdirHelp[] =
+    "usage: toolbelt workdir PATH\n"
+    "\n"
+    "Prints PATH cut after its last separator (GetFileWorkDirectory): its\n"
+    "directory, with the separator at its end.  A path without a separator\n"
+    "gives an empty line.  Only the text is looked at.\n"
+    "\n"
+    "  toolbelt workdir /srv/data/report.txt      /srv/data/\n"
+    "  toolbelt workdir report.txt                (an empty line)\n";
+
+int RunWorkdir(Invocation& invocation) {
+    CStringT path = ToCString(ToLibraryPath(PathOperand(invocation)));
+    GetFileWorkDirectory(path);
+    WriteLine(invocation, path);
+    return kExitOk;
+}
+
+// --- mkdir ------------------------------------------------------------------
+
+const char kMkdirHelp[] =
+    "usage: toolbelt mkdir PATH\n"
+    "\n"
+    "Makes the directory PATH and every missing directory above it, outermost\n"
+    "first (mkdirEx).  Directories that exist are left alone.  Prints nothing;\n"
+    "exits 1 when PATH is not a directory afterwards (the library itself\n"
+    "always reports success, so the command looks).\n"
+    "\n"
+    "  toolbelt mkdir /tmp/a/b/c\n";
+
+bool IsDirectory(std::string native) {
+    // The C runtime on Windows finds no directory behind a trailing
+    // separator.
+    while (native.size() > 1 && (native.back() == '/' || native.back() == '\\')) native.pop_back();
+    struct stat st;
+    return stat(native.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == S_IFDIR;
+}
+
+int RunMkdir(Invocation& invocation) {
+    const std::string& native = PathOperand(invocation);
+    mkdirEx(ToCString(ToLibraryPath(native)));
+    if (!IsDirectory(native)) throw Failure("'" + native + "' is not a directory afterwards");
+    return kExitOk;
+}
+
+}  // namespace
+
+const Subcommand kExePath = {
+    "exe-path", "where this program's executable lies (GetAppExePath and friends)", kExePathHelp, kNoOptions, 0,
+    RunExePath};
+const Subcommand kFolders = {
+    "folders", "the documents, desktop, cache and temporary folders", kFoldersHelp, kNoOptions, 0, RunFolders};
+const Subcommand kTempName = {
+    "temp-name", "reserve a unique temporary name (GetTempFilePathName)", kTempNameHelp, kNoOptions, 0,
+    RunTempName};
+const Subcommand kWorkdir = {
+    "workdir", "a path cut to its directory (GetFileWorkDirectory)", kWorkdirHelp, kNoOptions, 1, RunWorkdir};
+const Subcommand kMkdir = {
+    "mkdir", "make a directory and its missing parents (mkdirEx)", kMkdirHelp, kNoOptions, 1, RunMkdir};
+
+}  // namespace toolbelt_cli
