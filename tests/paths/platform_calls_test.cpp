@@ -25,6 +25,9 @@ TEST(GetModuleFileNameA, ExecutableOfTheProcess) {
 }
 
 TEST(GetModuleFileNameA, TooSmallABufferIsCutAndAnswersItsSize) {
+    // Windows writes size - 1 characters and a NUL; Wine, like the oldest
+    // Windows, writes size characters and no NUL.  The library relies only
+    // on the first size - 1 and ends the buffer itself.
     char full[MAX_PATH] = {};
     const DWORD n = GetModuleFileNameA(nullptr, full, MAX_PATH);
     ASSERT_GT(n, 6u);
@@ -35,7 +38,8 @@ TEST(GetModuleFileNameA, TooSmallABufferIsCutAndAnswersItsSize) {
         SetLastError(0);
         EXPECT_EQ(GetModuleFileNameA(nullptr, buffer, size), size);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
-        EXPECT_EQ(std::string(buffer), std::string(full, size - 1)) << "size - 1 characters and a NUL";
+        EXPECT_EQ(std::string(buffer, size - 1), std::string(full, size - 1));
+        EXPECT_TRUE(buffer[size - 1] == '\0' || buffer[size - 1] == full[size - 1]) << buffer[size - 1];
         EXPECT_EQ(buffer[size], '#') << "nothing written past the buffer";
     }
 }
