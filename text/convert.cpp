@@ -148,6 +148,10 @@ bool ConvertCodePage(const char* text, std::size_t len, UINT from, UINT to, CStr
     return Convert(text, len, from, to, Sizing::kQuery, IntoCString, &out);
 }
 
+bool ConvertCodePage(const char* text, std::size_t len, UINT from, UINT to, TextSink sink, void* context) {
+    return Convert(text, len, from, to, Sizing::kQuery, sink, context);
+}
+
 CStringT Utf8ToThreadCodePage(const char* text, std::size_t len) {
     CStringT result;
     // A failed conversion leaves the result empty.

@@ -17,15 +17,19 @@ namespace toolbelt {
 // page's default character, never a best-fit look-alike.
 bool ConvertCodePage(const char* text, std::size_t len, UINT from, UINT to, CStringT& out);
 
-// The len bytes of UTF-8 at text (text[len] == 0) in the calling thread's
-// ANSI code page, converted in a single call into room for four bytes per
-// UTF-16 unit; empty when that conversion fails.
-CStringT Utf8ToThreadCodePage(const char* text, std::size_t len);
-
 // Receives a conversion's result: len bytes at text, no NUL among them,
 // valid only during the call.  Text the conversion leaves unchanged (ASCII)
 // is the caller's own input.
 using TextSink = void (*)(void* context, const char* text, std::size_t len);
+
+// ConvertCodePage handing the result to sink instead (once, when it gives
+// true), for callers that build their result string themselves.
+bool ConvertCodePage(const char* text, std::size_t len, UINT from, UINT to, TextSink sink, void* context);
+
+// The len bytes of UTF-8 at text (text[len] == 0) in the calling thread's
+// ANSI code page, converted in a single call into room for four bytes per
+// UTF-16 unit; empty when that conversion fails.
+CStringT Utf8ToThreadCodePage(const char* text, std::size_t len);
 
 // The same, handing the result to sink (once, empty text on failure), for
 // callers whose result is not a CStringT: the text is copied once, into the

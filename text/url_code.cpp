@@ -1,5 +1,6 @@
 // CUrlCode: the percent-escape rule and the decoders that start with it.
 #include <cstring>
+#include <utility>
 
 #include "Toolbelt.h"
 #include "text/convert.h"
@@ -44,6 +45,26 @@ const char* DecodeText(const char* src, DecodeBuffer& buffer, std::size_t& len) 
     return text;
 }
 
+// A TextSink: the converted text into a CStringT, every '+' a blank.
+void IntoCStringPlusAsBlank(void* context, const char* text, std::size_t len) {
+    namespace word = toolbelt::word;
+    CStringT result;
+    if (len > 0) {
+        char* out = result.GetBuffer(static_cast<int>(len));
+        std::size_t i = 0;
+        // '+' ^ ' ' flips one bit: the marks of the '+' bytes, moved down to
+        // that bit, turn them into blanks and leave every other byte alone.
+        constexpr unsigned kFlip = '+' ^ ' ';
+        for (; i + word::kBytes <= len; i += word::kBytes) {
+            const word::Word w = word::Load(text + i);
+            word::Store(out + i, w ^ ((word::BytesEqual(w, '+') >> 7) * kFlip));
+        }
+        for (; i < len; ++i) out[i] = text[i] == '+' ? ' ' : text[i];
+        result.ReleaseBuffer(static_cast<int>(len));
+    }
+    *static_cast<CStringT*>(context) = std::move(result);
+}
+
 }  // namespace
 
 bool CUrlCode::URL_UTF8_Decode(const char* src, CStringT& out) {
@@ -65,11 +86,12 @@ bool CUrlCode::URL_Decode(const char* src, CStringT& out) {
     DecodeBuffer buffer;
     std::size_t len;
     const char* text = DecodeText(src, buffer, len);
+    // The blanks are made after decoding and conversion, so that an escaped
+    // '%2B' becomes a blank as well, and while the converted text is copied
+    // into its string, so that they cost no pass of their own.  No ANSI code
+    // page uses 0x2B inside a multibyte character.
     CStringT converted;
-    toolbelt::ConvertCodePage(text, len, CP_UTF8, CP_ACP, converted);
-    // After decoding and conversion, so that an escaped '%2B' becomes a blank
-    // as well.  No ANSI code page uses 0x2B inside a multibyte character.
-    converted.Replace('+', ' ');
+    toolbelt::ConvertCodePage(text, len, CP_UTF8, CP_ACP, IntoCStringPlusAsBlank, &converted);
     out = converted;
     return true;
 }

@@ -114,6 +114,14 @@ CStringT UrlDecode(const char* text) {
         if (value == 0) break;
         *out++ = static_cast<char>(value);
         in += 3;
+        // Escapes often come in a row (a multibyte character): they are
+        // decoded here without going back through the run scan.
+        while (end - in > 2 && *in == '%') {
+            const unsigned next = toolbelt::kEscapeDigits.Pair(in[1], in[2]);
+            if (next - 1 > 0xFE) break;  // not two hex digits, or a byte 0
+            *out++ = static_cast<char>(next);
+            in += 3;
+        }
     }
     *out = '\0';
     return toolbelt::Utf8ToThreadCodePage(dst, static_cast<std::size_t>(out - dst));
@@ -174,6 +182,14 @@ std::basic_string<char> URLDecode(const std::basic_string<char>& text) {
         if (value == 0) break;
         *out++ = static_cast<char>(value);
         in += 3;
+        // Escapes often come in a row (a multibyte character): well-formed
+        // ones are decoded here without going back through the run scan.
+        while (end - in > 2 && *in == '%') {
+            const unsigned next = toolbelt::kEscapeDigits.Pair(in[1], in[2]);
+            if (next - 1 > 0xFE) break;  // not two hex digits, or a byte 0
+            *out++ = static_cast<char>(next);
+            in += 3;
+        }
     }
     *out = '\0';
     std::basic_string<char> result;
