@@ -1,4 +1,5 @@
 // CUrlCode: the percent-escape rule and the decoders that start with it.
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -115,7 +116,10 @@ bool CUrlCode::URL_IS_UTF8(const char* src) {
     // Only three-byte characters balance: a two-byte or four-byte one leaves
     // the byte count short of a multiple of three or the unit count off.
     if (count % 3 != 0) return false;
-    int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, nullptr, 0);
+    // The length with the NUL counted asks what -1 would, without the
+    // platform measuring the text again.
+    const int with_nul = len < static_cast<std::size_t>(INT_MAX) ? static_cast<int>(len + 1) : -1;
+    int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, with_nul, nullptr, 0);
     if (units <= 0) return false;
     return len - (2 * count) / 3 == static_cast<std::size_t>(units) - 1;
 }
