@@ -29,11 +29,7 @@ CStringT AppPathPartOf(const CStringT& path, AppPathPart part) {
     return path;
 }
 
-CStringT AppPathCache::Get(AppPathPart part, const ModuleCalls& calls) {
-    // Filled: the text is final, and the acquire pairs with the release
-    // below so that a reader sees it whole.
-    if (filled_.load(std::memory_order_acquire)) return text_;
-
+CStringT AppPathCache::Fill(AppPathPart part, const ModuleCalls& calls) {
     std::lock_guard<std::mutex> lock(fill_);
     if (!filled_.load(std::memory_order_relaxed)) {
         // A null module is the process's executable, never this library.

@@ -45,9 +45,16 @@ public:
     AppPathCache(const AppPathCache&) = delete;
     AppPathCache& operator=(const AppPathCache&) = delete;
 
-    CStringT Get(AppPathPart part, const ModuleCalls& calls);
+    CStringT Get(AppPathPart part, const ModuleCalls& calls) {
+        // Filled: the text is final, and the acquire pairs with the release
+        // in Fill so that a reader sees it whole.
+        if (filled_.load(std::memory_order_acquire)) return text_;
+        return Fill(part, calls);
+    }
 
 private:
+    CStringT Fill(AppPathPart part, const ModuleCalls& calls);
+
     std::atomic<bool> filled_{false};
     std::mutex fill_;
     CStringT text_;
