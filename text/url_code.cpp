@@ -50,9 +50,14 @@ const char* DecodeText(const char* src, DecodeBuffer& buffer, std::size_t& len) 
 void IntoCStringPlusAsBlank(void* context, const char* text, std::size_t len) {
     namespace word = toolbelt::word;
     CStringT result;
-    if (len > 0) {
+    // Up to the first '+' the text is copied as it is, by the C library.
+    const void* plus = std::memchr(text, '+', len);
+    if (!plus) {
+        result = CStringT(text, static_cast<int>(len));
+    } else {
         char* out = result.GetBuffer(static_cast<int>(len));
-        std::size_t i = 0;
+        std::size_t i = static_cast<std::size_t>(static_cast<const char*>(plus) - text);
+        std::memcpy(out, text, i);
         // '+' ^ ' ' flips one bit: the marks of the '+' bytes, moved down to
         // that bit, turn them into blanks and leave every other byte alone.
         constexpr unsigned kFlip = '+' ^ ' ';
