@@ -53,6 +53,10 @@ struct Table {
     UINT code_page = 0;
     // Bytes 0x00-0x7F are ASCII both ways, so ASCII runs can be copied.
     bool ascii = false;
+    // Characters below U+0080, and with latin_high also U+00A0-U+00FF,
+    // encode to their own number: whole runs of them can be narrowed at once.
+    bool identity_runs = false;
+    bool latin_high = false;
     // GB18030: two- and four-byte codes, encode32 instead of encode16.
     bool gb18030 = false;
     // What each byte decodes to when it stands alone, or kLead, or kUnmapped.

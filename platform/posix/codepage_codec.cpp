@@ -19,6 +19,10 @@ constexpr std::uint64_t kNonAsciiUnits = 0xFF80FF80FF80FF80ull;
 
 enum class Mode { kCount, kChecked, kUnchecked };
 
+// Eight UTF-16 units and eight bytes, as the compiler's portable vectors.
+typedef std::uint16_t Units8 __attribute__((vector_size(16)));
+typedef std::uint8_t Bytes8 __attribute__((vector_size(8)));
+
 // ---- decoding --------------------------------------------------------------
 
 // One GB18030 four-byte sequence at in[0..n) (in[1] is a digit): its length,
@@ -127,49 +131,71 @@ long DecodeIn(const Table& t, const unsigned char* in, std::size_t n, char16_t* 
 
 // ---- encoding --------------------------------------------------------------
 
+// Single- and double-byte code pages: every character's code is in encode16.
 template <Mode kMode>
-long Encode(const Table& t, const char16_t* in, std::size_t n, unsigned char* out, std::size_t room,
-            unsigned default_char, bool strict, bool* used_default) {
+long Encode16(const Table& t, const char16_t* __restrict in, std::size_t n, unsigned char* __restrict out,
+              std::size_t room, unsigned default_char, bool* used_default) {
     constexpr bool kWrite = kMode != Mode::kCount;
     constexpr bool kCheck = kMode == Mode::kChecked;
-    const std::uint16_t* const encode16 = t.encode16;
+    const std::uint16_t* const encode = t.encode16;
+    const bool ascii = t.ascii;
     std::size_t i = 0;
     std::size_t o = 0;
     while (i < n) {
-        char16_t ch = in[i];
-        if (ch < 0x80 && t.ascii) {
-            while (i + 4 <= n && (!kCheck || o + 4 <= room)) {
-                std::uint64_t w;
-                std::memcpy(&w, in + i, 8);
-                if (w & kNonAsciiUnits) break;
+        const char16_t ch = in[i];
+        if (ch < 0x80 && ascii && i + 4 <= n) {
+            std::uint64_t w;
+            std::memcpy(&w, in + i, 8);
+            if (!(w & kNonAsciiUnits) && (!kCheck || o + 4 <= room)) {
                 if (kWrite)
                     for (int k = 0; k < 4; ++k) out[o + k] = static_cast<unsigned char>(in[i + k]);
                 i += 4;
                 o += 4;
+                continue;
             }
-            while (i < n && in[i] < 0x80) {
-                if (kCheck && o >= room) return kNoRoom;
-                if (kWrite) out[o] = static_cast<unsigned char>(in[i]);
-                ++i;
-                ++o;
-            }
-            continue;
         }
         ++i;
-        std::uint32_t code;
-        if (encode16) {
-            code = encode16[ch];
-            if (code == kNoCode) code = kNoCode32;
+        unsigned code = encode[ch];
+        if (code == kNoCode) {
+            if (used_default) *used_default = true;
+            code = default_char;
+        }
+        if (code < 0x100) {
+            if (kCheck && o >= room) return kNoRoom;
+            if (kWrite) out[o] = static_cast<unsigned char>(code);
+            o += 1;
         } else {
-            code = t.encode32[ch];
-            if (ch >= 0xD800 && ch < 0xDC00 && i < n && in[i] >= 0xDC00 && in[i] <= 0xDFFF) {
-                // GB18030 has four-byte codes for the other planes too.
-                code = static_cast<std::uint32_t>(0x10000 + kFourByteSupplementary +
-                                                  ((ch - 0xD800u) << 10 | (in[i] - 0xDC00u)));
-                ++i;
+            if (kCheck && o + 2 > room) return kNoRoom;
+            if (kWrite) {
+                out[o] = static_cast<unsigned char>(code >> 8);
+                out[o + 1] = static_cast<unsigned char>(code);
             }
+            o += 2;
+        }
+    }
+    return static_cast<long>(o);
+}
+
+// GB18030: codes of one, two or four bytes, and four-byte codes for the
+// characters beyond the BMP.
+template <Mode kMode>
+long EncodeGb18030(const Table& t, const char16_t* __restrict in, std::size_t n, unsigned char* __restrict out,
+                   std::size_t room, unsigned default_char, bool strict, bool* used_default) {
+    constexpr bool kWrite = kMode != Mode::kCount;
+    constexpr bool kCheck = kMode == Mode::kChecked;
+    const std::uint32_t* const encode = t.encode32;
+    std::size_t i = 0;
+    std::size_t o = 0;
+    while (i < n) {
+        const char16_t ch = in[i++];
+        std::uint32_t code = encode[ch];
+        if (ch >= 0xD800 && ch < 0xDC00 && i < n && in[i] >= 0xDC00 && in[i] <= 0xDFFF) {
+            code = static_cast<std::uint32_t>(0x10000 + kFourByteSupplementary +
+                                              ((ch - 0xD800u) << 10 | (in[i] - 0xDC00u)));
+            ++i;
         }
         if (code == kNoCode32) {
+            // Only lone surrogates have no code.
             if (strict) return kInvalid;
             if (used_default) *used_default = true;
             code = default_char;
@@ -200,6 +226,58 @@ long Encode(const Table& t, const char16_t* in, std::size_t n, unsigned char* ou
     return static_cast<long>(o);
 }
 
+// Single-byte code pages: one byte for every unit, so the output keeps step
+// with the input and only the room needs checking.
+template <Mode kMode>
+long EncodeSingle(const Table& t, const char16_t* __restrict in, std::size_t n, unsigned char* __restrict out,
+                  std::size_t room, unsigned default_char, bool* used_default) {
+    const std::uint16_t* const encode = t.encode16;
+    bool used = false;
+    if (kMode == Mode::kCount) {
+        if (used_default)
+            for (std::size_t i = 0; i < n && !used; ++i) used = encode[in[i]] == kNoCode;
+        if (used) *used_default = true;
+        return static_cast<long>(n);
+    }
+    const std::size_t end = kMode == Mode::kChecked && room < n ? room : n;
+    std::size_t i = 0;
+    if (t.identity_runs) {
+        // Eight units at a time while they are all characters the code page
+        // keeps at their own number (ASCII, and for the Latin-1 pages A0-FF).
+        const std::uint16_t high = t.latin_high ? 0xA0 : 0x100;
+        for (; i + 8 <= end; i += 8) {
+            Units8 v;
+            std::memcpy(&v, in + i, sizeof v);
+            const Units8 keep = (v < 0x80) | ((v >= high) & (v < 0x100));
+            std::uint64_t lanes[2];
+            std::memcpy(lanes, &keep, sizeof lanes);
+            if ((lanes[0] & lanes[1]) != ~std::uint64_t(0)) break;
+            const Bytes8 bytes = __builtin_convertvector(v, Bytes8);
+            std::memcpy(out + i, &bytes, sizeof bytes);
+        }
+    }
+    for (; i < end; ++i) {
+        unsigned code = encode[in[i]];
+        if (code == kNoCode) {
+            used = true;
+            code = default_char;
+        }
+        out[i] = static_cast<unsigned char>(code);
+    }
+    if (used && used_default) *used_default = true;
+    return end < n ? kNoRoom : static_cast<long>(n);
+}
+
+template <Mode kMode>
+long Encode(const Table& t, const char16_t* in, std::size_t n, unsigned char* out, std::size_t room,
+            unsigned default_char, bool strict, bool* used_default) {
+    if (t.encode32) return EncodeGb18030<kMode>(t, in, n, out, room, default_char, strict, used_default);
+    if (!t.pairs) return EncodeSingle<kMode>(t, in, n, out, room, default_char, used_default);
+    // Every unit has a code or the default in the other code pages: strict
+    // (WC_ERR_INVALID_CHARS) is refused for them before this.
+    return Encode16<kMode>(t, in, n, out, room, default_char, used_default);
+}
+
 }  // namespace
 
 long TableToUtf16(const Table& t, const unsigned char* in, std::size_t n, char16_t* out, std::size_t room,
@@ -219,7 +297,7 @@ long Utf16ToTable(const Table& t, const char16_t* in, std::size_t n, unsigned ch
     if (!out) return Encode<Mode::kCount>(t, in, n, nullptr, 0, default_char, strict, used_default);
     // At most two bytes a unit, the default character included; GB18030
     // has four-byte codes for single units.
-    if (room / (t.gb18030 ? 4 : 2) >= n) return Encode<Mode::kUnchecked>(t, in, n, out, room, default_char, strict, used_default);
+    if (n * (t.gb18030 ? 4 : 2) <= room) return Encode<Mode::kUnchecked>(t, in, n, out, room, default_char, strict, used_default);
     return Encode<Mode::kChecked>(t, in, n, out, room, default_char, strict, used_default);
 }
 

@@ -114,6 +114,26 @@ UINT ProcessCodePage() {
     return cp;
 }
 
+namespace {
+
+// The calling thread's last codeset and its code page (0: follow the
+// process).  One object, so that a call reaches thread-local storage once.
+struct ThreadCache {
+    char codeset[64] = "";
+    UINT code_page = 0;
+};
+
+thread_local ThreadCache t_cache;
+
+// strcmp for the few bytes of a codeset name, without the call.
+inline bool SameName(const char* a, const char* b) {
+    for (; *a == *b; ++a, ++b)
+        if (!*a) return true;
+    return false;
+}
+
+}  // namespace
+
 UINT ThreadCodePage() {
     // Every call of Utf8ToStringT comes here, so the codeset's code page is
     // kept per thread and looked up again only when the codeset changes.
@@ -122,17 +142,16 @@ UINT ThreadCodePage() {
     locale_t loc = uselocale(static_cast<locale_t>(0));
     const char* codeset = loc == LC_GLOBAL_LOCALE ? nl_langinfo(CODESET) : nl_langinfo_l(CODESET, loc);
     if (!codeset) return ProcessCodePage();
-    thread_local char t_codeset[64] = "";
-    thread_local UINT t_cp = 0;
-    if (std::strcmp(codeset, t_codeset) != 0) {
+    ThreadCache& cache = t_cache;
+    if (!SameName(codeset, cache.codeset)) {
         const UINT cp = CodePageOfCodeset(codeset);
         // C and POSIX (ASCII), or a codeset without a table here: the
         // thread follows the process.
-        t_cp = cp == CP_ACP || cp == kUnsupported ? 0 : cp;
-        std::strncpy(t_codeset, codeset, sizeof t_codeset - 1);
-        t_codeset[sizeof t_codeset - 1] = 0;
+        cache.code_page = cp == CP_ACP || cp == kUnsupported ? 0 : cp;
+        std::strncpy(cache.codeset, codeset, sizeof cache.codeset - 1);
+        cache.codeset[sizeof cache.codeset - 1] = 0;
     }
-    return t_cp ? t_cp : ProcessCodePage();
+    return cache.code_page ? cache.code_page : ProcessCodePage();
 }
 
 }  // namespace toolbelt::codepage

@@ -324,12 +324,9 @@ struct Slot {
     std::atomic<const Table*> table{nullptr};
 };
 
-std::array<Slot, kCount>& Slots() {
-    // Never destroyed: a table may be in use by a thread still running
-    // while the process exits.
-    static auto* slots = new std::array<Slot, kCount>();
-    return *slots;
-}
+// Constant-initialised and never destroyed: a table may be in use by a
+// thread still running while the process exits.
+Slot g_slots[kCount];
 
 const Table* Build(const Source& source) {
     // Owned by the slot for the rest of the process once built.
@@ -349,20 +346,53 @@ const Table* Build(const Source& source) {
     }
     OverrideEncoding(*t);
     t->ascii = IsAsciiBothWays(*t);
+    if (t->encode16 && !t->pairs) {
+        bool high = true;
+        for (unsigned c = 0xA0; c < 0x100; ++c) high = high && t->encode16[c] == c;
+        t->identity_runs = t->ascii;
+        t->latin_high = t->ascii && high;
+    }
     return t.release();
 }
 
-int SlotOf(UINT cp) {
-    // Binary search: kSources is sorted by number.
-    std::size_t lo = 0, hi = kCount;
-    while (lo < hi) {
-        const std::size_t mid = (lo + hi) / 2;
-        if (kSources[mid].code_page < cp)
-            lo = mid + 1;
-        else
-            hi = mid;
+// Every conversion looks its code page up, so the slot of a number is read
+// from arrays indexed by it (the numbers lie in four clusters).
+struct SlotIndex {
+    signed char low[1400];     // 0-1399
+    signed char us[2000];      // 20000-21999
+    signed char iso[16];       // 28590-28605
+    signed char gb18030;       // 54936
+};
+
+constexpr SlotIndex MakeSlotIndex() {
+    SlotIndex index{};
+    for (auto& i : index.low) i = -1;
+    for (auto& i : index.us) i = -1;
+    for (auto& i : index.iso) i = -1;
+    index.gb18030 = -1;
+    for (std::size_t i = 0; i < kCount; ++i) {
+        const UINT cp = kSources[i].code_page;
+        const auto slot = static_cast<signed char>(i);
+        if (cp < 1400)
+            index.low[cp] = slot;
+        else if (cp - 20000 < 2000)
+            index.us[cp - 20000] = slot;
+        else if (cp - 28590 < 16)
+            index.iso[cp - 28590] = slot;
+        else if (cp == 54936)
+            index.gb18030 = slot;
     }
-    return lo < kCount && kSources[lo].code_page == cp ? static_cast<int>(lo) : -1;
+    return index;
+}
+
+constexpr SlotIndex kSlotIndex = MakeSlotIndex();
+static_assert(kCount < 128, "slots are numbered in a signed char");
+
+int SlotOf(UINT cp) {
+    if (cp < 1400) return kSlotIndex.low[cp];
+    if (cp - 20000 < 2000) return kSlotIndex.us[cp - 20000];
+    if (cp - 28590 < 16) return kSlotIndex.iso[cp - 28590];
+    return cp == 54936 ? kSlotIndex.gb18030 : -1;
 }
 
 }  // namespace
@@ -370,7 +400,7 @@ int SlotOf(UINT cp) {
 const Table* FindTable(UINT cp) {
     const int i = SlotOf(cp);
     if (i < 0) return nullptr;
-    Slot& slot = Slots()[static_cast<std::size_t>(i)];
+    Slot& slot = g_slots[i];
     if (const Table* t = slot.table.load(std::memory_order_acquire)) return t;
     std::call_once(slot.once, [&] { slot.table.store(Build(kSources[i]), std::memory_order_release); });
     return slot.table.load(std::memory_order_acquire);

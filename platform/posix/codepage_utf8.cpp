@@ -11,6 +11,9 @@ namespace toolbelt::codepage {
 
 namespace {
 
+// Words of input are read little-endian: the first byte is the low one.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the word-at-a-time paths read little-endian words");
+
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 constexpr std::uint64_t kNonAsciiUnits = 0xFF80FF80FF80FF80ull;
 
@@ -62,37 +65,75 @@ inline bool DecodeSequence(const unsigned char* in, std::size_t n, char32_t& cp,
 enum class Mode { kCount, kChecked, kUnchecked };
 
 template <Mode kMode>
-long Decode(const unsigned char* in, std::size_t n, char16_t* out, std::size_t room, bool strict) {
+long Decode(const unsigned char* __restrict in, std::size_t n, char16_t* __restrict out, std::size_t room,
+            bool strict) {
     constexpr bool kWrite = kMode != Mode::kCount;
     constexpr bool kCheck = kMode == Mode::kChecked;
     std::size_t i = 0;
     std::size_t o = 0;
-    while (i < n) {
+    for (;;) {
+        // The well-formed common forms straight from a word of input while
+        // eight bytes remain; anything else (four-byte forms, malformed
+        // input, the last bytes) takes one step below, and then the loop
+        // goes on.
+        while (i + 8 <= n) {
+            std::uint64_t w;
+            std::memcpy(&w, in + i, 8);
+            const std::uint64_t high = w & kHighBits;
+            const std::uint32_t v = static_cast<std::uint32_t>(w);
+            if (!(v & 0x80)) {
+                // The ASCII bytes before the first other one, all eight if
+                // there is none.
+                const unsigned k = high ? static_cast<unsigned>(__builtin_ctzll(high)) / 8 : 8;
+                if (kCheck && o + k > room) return kNoRoom;
+                if (kWrite)
+                    for (unsigned j = 0; j < k; ++j) out[o + j] = in[i + j];
+                i += k;
+                o += k;
+                continue;
+            }
+            if ((w & 0xC0C0F0C0C0F0ull) == 0x8080E08080E0ull) {
+                // Two three-byte forms in a row, as CJK text has them.
+                const std::uint32_t v2 = static_cast<std::uint32_t>(w >> 24);
+                const std::uint32_t cp1 = (v & 0x0F) << 12 | (v & 0x3F00) >> 2 | (v & 0x3F0000) >> 16;
+                const std::uint32_t cp2 = (v2 & 0x0F) << 12 | (v2 & 0x3F00) >> 2 | (v2 & 0x3F0000) >> 16;
+                if ((cp1 < 0x800) | (cp1 - 0xD800 < 0x800) | (cp2 < 0x800) | (cp2 - 0xD800 < 0x800)) break;
+                if (kCheck && o + 2 > room) return kNoRoom;
+                if (kWrite) {
+                    out[o] = static_cast<char16_t>(cp1);
+                    out[o + 1] = static_cast<char16_t>(cp2);
+                }
+                i += 6;
+                o += 2;
+                continue;
+            }
+            if ((v & 0xC0C0F0) == 0x8080E0) {
+                // 1110xxxx 10xxxxxx 10xxxxxx, neither overlong nor a
+                // surrogate.
+                const std::uint32_t cp = (v & 0x0F) << 12 | (v & 0x3F00) >> 2 | (v & 0x3F0000) >> 16;
+                if (cp < 0x800 || cp - 0xD800 < 0x800) break;
+                if (kCheck && o >= room) return kNoRoom;
+                if (kWrite) out[o] = static_cast<char16_t>(cp);
+                i += 3;
+                ++o;
+                continue;
+            }
+            if ((v & 0xC0E0) == 0x80C0 && (v & 0x1E)) {
+                // 110xxxxx 10xxxxxx, not overlong (C0, C1).
+                if (kCheck && o >= room) return kNoRoom;
+                if (kWrite) out[o] = static_cast<char16_t>((v & 0x1F) << 6 | (v >> 8 & 0x3F));
+                i += 2;
+                ++o;
+                continue;
+            }
+            break;
+        }
+        if (i >= n) break;
         const unsigned b0 = in[i];
         if (b0 < 0x80) {
-            while (i + 8 <= n && (!kCheck || o + 8 <= room)) {
-                std::uint64_t w;
-                std::memcpy(&w, in + i, 8);
-                if (w & kHighBits) break;
-                if (kWrite)
-                    for (int k = 0; k < 8; ++k) out[o + k] = in[i + k];
-                i += 8;
-                o += 8;
-            }
-            while (i < n && in[i] < 0x80) {
-                if (kCheck && o >= room) return kNoRoom;
-                if (kWrite) out[o] = in[i];
-                ++i;
-                ++o;
-            }
-            continue;
-        }
-        // The three-byte form first: the whole BMP beyond U+07FF, CJK
-        // among it, takes it.
-        if (b0 >= 0xE1 && b0 <= 0xEC && i + 2 < n && IsTrail(in[i + 1]) && IsTrail(in[i + 2])) {
             if (kCheck && o >= room) return kNoRoom;
-            if (kWrite) out[o] = static_cast<char16_t>((b0 & 0x0F) << 12 | (in[i + 1] & 0x3F) << 6 | (in[i + 2] & 0x3F));
-            i += 3;
+            if (kWrite) out[o] = static_cast<char16_t>(b0);
+            ++i;
             ++o;
             continue;
         }
@@ -197,7 +238,7 @@ long Utf8ToUtf16(const unsigned char* in, std::size_t n, char16_t* out, std::siz
 long Utf16ToUtf8(const char16_t* in, std::size_t n, unsigned char* out, std::size_t room, bool strict) {
     if (!out) return Encode<Mode::kCount>(in, n, nullptr, 0, strict);
     // Never more than three bytes a unit (a pair of units takes four).
-    if (room / 3 >= n) return Encode<Mode::kUnchecked>(in, n, out, room, strict);
+    if (n * 3 <= room) return Encode<Mode::kUnchecked>(in, n, out, room, strict);
     return Encode<Mode::kChecked>(in, n, out, room, strict);
 }
 
