@@ -45,6 +45,7 @@ struct Table {
         delete[] pairs;
         delete[] four;
         delete[] encode16;
+        delete[] encode_bytes;
         delete[] encode32;
     }
     Table(const Table&) = delete;
@@ -76,6 +77,9 @@ struct Table {
     // Code of each BMP character: a byte below 0x100, else lead << 8 | trail;
     // kNoCode where the character has none.
     std::uint16_t* encode16 = nullptr;
+    // Double-byte code pages: encode16's codes with their bytes in memory
+    // order (lead byte first), to be stored two bytes at once.
+    std::uint16_t* encode_bytes = nullptr;
     // GB18030: as encode16, with four-byte codes as 0x10000 + linear index.
     std::uint32_t* encode32 = nullptr;
 };

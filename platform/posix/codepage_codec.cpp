@@ -137,41 +137,48 @@ long Encode16(const Table& t, const char16_t* __restrict in, std::size_t n, unsi
               std::size_t room, unsigned default_char, bool* used_default) {
     constexpr bool kWrite = kMode != Mode::kCount;
     constexpr bool kCheck = kMode == Mode::kChecked;
-    const std::uint16_t* const encode = t.encode16;
-    const bool ascii = t.ascii;
-    std::size_t i = 0;
     std::size_t o = 0;
-    while (i < n) {
-        const char16_t ch = in[i];
-        if (ch < 0x80 && ascii && i + 4 <= n) {
-            std::uint64_t w;
-            std::memcpy(&w, in + i, 8);
-            if (!(w & kNonAsciiUnits) && (!kCheck || o + 4 <= room)) {
-                if (kWrite)
-                    for (int k = 0; k < 4; ++k) out[o + k] = static_cast<unsigned char>(in[i + k]);
-                i += 4;
-                o += 4;
-                continue;
-            }
+    std::size_t i = 0;
+    if (kMode == Mode::kUnchecked && !used_default && n > 0) {
+        // The codes as they lie in memory, stored two bytes at a time: the
+        // second byte of a single-byte code is overwritten by what follows,
+        // so the last unit is left to the loop below, which stores no byte
+        // past the count.
+        const std::uint16_t* const bytes = t.encode_bytes;
+        for (; i + 1 < n; ++i) {
+            std::uint16_t code = bytes[in[i]];
+            if (code == kNoCode) break;
+            std::memcpy(out + o, &code, 2);
+            o += 1 + (code > 0xFF);
         }
-        ++i;
-        unsigned code = encode[ch];
-        if (code == kNoCode) {
-            if (used_default) *used_default = true;
-            code = default_char;
-        }
+    }
+    const std::uint16_t* const encode = t.encode16;
+    // One lookup a unit, ASCII included: double-byte text is rarely long
+    // runs of ASCII, and texts of ASCII alone the library copies itself.
+    for (; i < n; ++i) {
+        unsigned code = encode[in[i]];
         if (code < 0x100) {
             if (kCheck && o >= room) return kNoRoom;
             if (kWrite) out[o] = static_cast<unsigned char>(code);
             o += 1;
-        } else {
-            if (kCheck && o + 2 > room) return kNoRoom;
-            if (kWrite) {
-                out[o] = static_cast<unsigned char>(code >> 8);
-                out[o + 1] = static_cast<unsigned char>(code);
-            }
-            o += 2;
+            continue;
         }
+        if (code == kNoCode) {
+            if (used_default) *used_default = true;
+            code = default_char;
+            if (code < 0x100) {
+                if (kCheck && o >= room) return kNoRoom;
+                if (kWrite) out[o] = static_cast<unsigned char>(code);
+                o += 1;
+                continue;
+            }
+        }
+        if (kCheck && o + 2 > room) return kNoRoom;
+        if (kWrite) {
+            out[o] = static_cast<unsigned char>(code >> 8);
+            out[o + 1] = static_cast<unsigned char>(code);
+        }
+        o += 2;
     }
     return static_cast<long>(o);
 }

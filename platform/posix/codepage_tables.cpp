@@ -9,6 +9,7 @@
 // corrected where ICU's table is not Windows' (kOverrides).
 #include <array>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -346,6 +347,17 @@ const Table* Build(const Source& source) {
     }
     OverrideEncoding(*t);
     t->ascii = IsAsciiBothWays(*t);
+    if (t->encode16 && t->pairs) {
+        t->encode_bytes = new std::uint16_t[65536];
+        for (unsigned c = 0; c < 65536; ++c) {
+            const unsigned code = t->encode16[c];
+            const unsigned first = code < 0x100 ? code : code >> 8;
+            const unsigned second = code < 0x100 ? 0 : code & 0xFF;
+            std::uint8_t bytes[2] = {static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second)};
+            std::memcpy(&t->encode_bytes[c], bytes, 2);
+            if (code == kNoCode) t->encode_bytes[c] = kNoCode;
+        }
+    }
     if (t->encode16 && !t->pairs) {
         bool high = true;
         for (unsigned c = 0xA0; c < 0x100; ++c) high = high && t->encode16[c] == c;
