@@ -15,7 +15,6 @@ namespace toolbelt::codepage {
 namespace {
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-constexpr std::uint64_t kNonAsciiUnits = 0xFF80FF80FF80FF80ull;
 
 enum class Mode { kCount, kChecked, kUnchecked };
 
