@@ -12,8 +12,11 @@
 #if defined(_WIN32)
 #  include <direct.h>
 #  include <io.h>
+#  include <share.h>
 #  include <shlobj.h>
 #  include <shlwapi.h>
+#  include <sys/stat.h>
+#  include <cstdio>
 #else
 #  include "posix/win32_posix.h"
 #endif
