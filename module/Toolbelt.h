@@ -183,4 +183,49 @@ TOOLBELT_API void GetFileWorkDirectory(CStringT& path);
 // are still tried.  Always 1: test the directory afterwards.
 TOOLBELT_API int mkdirEx(const char* path);
 
+// ---------------------------------------------------------------------------
+// File queries.  Nothing on disk changes, nothing is kept between calls, and
+// no query says why its answer is negative.  A null path is answered as a
+// missing one.  On linux a symbolic link counts as what it points to.
+//
+//   if (FileExists("C:\\App\\data", 1)) ...       // a directory
+//   CStringT v;
+//   GetFileVersion("C:\\App\\plugin.dll", v);    // v == "6.1.7601.65535"
+// ---------------------------------------------------------------------------
+
+// 1 when path names an existing file or directory (the platform's
+// PathFileExistsA), else 0.
+TOOLBELT_API int IsPathExists(const char* path);
+
+// 1 when path exists and is of the kind asked for: a directory when
+// is_directory is nonzero (1, 2 and -1 alike), anything else when it is 0.
+// A path whose attributes cannot be read gives 0 either way.
+//   a directory:  FileExists(path, 1) -> 1, FileExists(path, 0) -> 0
+TOOLBELT_API int FileExists(const char* path, int is_directory);
+
+// True when the C runtime's status query (_stat64i32) succeeds for path,
+// directories included.  Attention: that query refuses a path ending in a
+// separator, so C:\dir\ gives false where C:\dir gives true (a root such as
+// C:\ excepted).
+TOOLBELT_API bool FileExist(const char* path);
+
+// The file's size in bytes; 0 when it cannot be opened for reading, the
+// same answer as for an empty file (a directory cannot).  The file is
+// closed again before the call returns.  0xFFFFFFFF when its end cannot be
+// told (a pipe) or the size does not fit the result: on Windows, where
+// unsigned long has 32 bits, a file of 4 GiB or more; on linux every size
+// fits.  Not to be confused with the platform's GetFileSize(HANDLE, LPDWORD),
+// an overload with other parameters.
+TOOLBELT_API unsigned long GetFileSize(const char* path);
+
+// Sets version to the file version of file's version resource,
+// "major.minor.build.revision", each part an unsigned 16-bit number in
+// decimal, and gives 1.  Gives 0 and leaves version unchanged for a missing
+// file, a file without version information, and a failed read.  Only the
+// file version is read; the product version and the strings are not.  On
+// linux the files that carry versions are PE files (32- and 64-bit), whose
+// version resource is read with every offset checked against the file.
+//   file version 6.1.7601.65535, product version 2.0.0.0  ->  "6.1.7601.65535"
+TOOLBELT_API int GetFileVersion(const char* file, CStringT& version);
+
 #endif

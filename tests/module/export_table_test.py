@@ -61,6 +61,12 @@ EXPECTED = [
     "GetTempFilePathName()",
     "GetFileWorkDirectory(CStringT&)",
     "mkdirEx(char const*)",
+    # File queries.
+    "IsPathExists(char const*)",
+    "FileExists(char const*, int)",
+    "FileExist(char const*)",
+    "GetFileSize(char const*)",
+    "GetFileVersion(char const*, CStringT&)",
 ]
 
 MODULE_NAME = "Toolbelt.dll"
