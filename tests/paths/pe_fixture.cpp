@@ -1,4 +1,4 @@
-#include "paths/pe_fixture.h"
+#include "pe_fixture.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -370,6 +370,12 @@ std::vector<std::pair<std::string, std::string>> SeedFixtures() {
     named.resources.push_back({kRtVersion, 0, u"VERSION", 0x0804, VersionBlock(basic)});
     named.data_in_own_section = true;
     out.push_back({"pe32-named-own-section", Build(named).bytes});
+    ImageSpec languages;
+    languages.resources.push_back({kRtVersion, 1, u"", 0x0407, VersionBlock(basic)});
+    languages.resources.push_back({kRtVersion, 1, u"", 0x0409, VersionBlock(seven)});
+    out.push_back({"pe32-two-languages", Build(languages).bytes});
+    const Image whole = WithVersion(basic);
+    out.push_back({"pe32-cut-in-the-block", whole.bytes.substr(0, whole.needed_end - 1)});
     return out;
 }
 

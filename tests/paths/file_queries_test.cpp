@@ -1,0 +1,286 @@
+// IsPathExists, FileExists, FileExist and GetFileSize on real files and
+// folders in a scratch folder, through the real library; GetFileVersion of
+// the library's own DLL and of files that carry no version.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Toolbelt.h"
+#include "scratch.h"
+
+#if defined(_WIN32)
+#  include <windows.h>
+#else
+#  include <dirent.h>
+#  include <fcntl.h>
+#  include <sys/stat.h>
+#  include <unistd.h>
+#endif
+
+using paths_test::Scratch;
+using paths_test::WriteBytes;
+
+namespace {
+
+std::string S(const CStringT& s) { return std::string(s.GetString(), s.GetLength()); }
+
+// A scratch folder with a subfolder "dir", a file "file.txt" and nothing
+// named "missing".
+class Tree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(scratch_.ok());
+        dir_ = scratch_.path() + "dir";
+        file_ = scratch_.path() + "file.txt";
+        missing_ = scratch_.path() + "missing";
+        ASSERT_TRUE(paths_test::MakeDirectory(dir_));
+        ASSERT_TRUE(WriteBytes(file_, "some text"));
+    }
+
+    Scratch scratch_;
+    std::string dir_, file_, missing_;
+};
+
+// The file's size made to be size bytes without writing them; false when
+// the file system will not.
+bool MakeSparse(const std::string& path, long long size) {
+#if defined(_WIN32)
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    LARGE_INTEGER end;
+    end.QuadPart = size;
+    const bool ok = SetFilePointerEx(h, end, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+    CloseHandle(h);
+    return ok;
+#else
+    const int fd = open(paths_test::Native(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return false;
+    const bool ok = ftruncate(fd, static_cast<off_t>(size)) == 0;
+    close(fd);
+    return ok;
+#endif
+}
+
+// True when nothing in this process holds the file open.
+bool NotOpen(const std::string& path) {
+#if defined(_WIN32)
+    // Opening without sharing succeeds only when no other handle is open.
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(h);
+    return true;
+#else
+    DIR* fds = opendir("/proc/self/fd");
+    if (fds == nullptr) return false;
+    bool open_here = false;
+    const std::string native = paths_test::Native(path);
+    while (dirent* entry = readdir(fds)) {
+        char target[4096];
+        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        const ssize_t n = readlink(link.c_str(), target, sizeof target);
+        if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == native) open_here = true;
+    }
+    closedir(fds);
+    return !open_here;
+#endif
+}
+
+}  // namespace
+
+TEST_F(Tree, FileExistsByKindAndFlag) {
+    struct Case {
+        const std::string* path;
+        const char* what;
+        int flag;
+        int expected;
+    };
+    const Case cases[] = {
+        {&dir_, "directory", 1, 1},   {&dir_, "directory", 2, 1},   {&dir_, "directory", -1, 1},
+        {&dir_, "directory", 0, 0},   {&file_, "file", 1, 0},       {&file_, "file", 2, 0},
+        {&file_, "file", -1, 0},      {&file_, "file", 0, 1},       {&missing_, "missing", 1, 0},
+        {&missing_, "missing", 2, 0}, {&missing_, "missing", -1, 0}, {&missing_, "missing", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " with flag " + std::to_string(c.flag));
+        EXPECT_EQ(FileExists(c.path->c_str(), c.flag), c.expected);
+    }
+}
+
+TEST_F(Tree, ExistenceOfEachKindOfPath) {
+    // The three tests differ in the service they ask: PathFileExistsA and
+    // GetFileAttributesA take a directory with its trailing backslash, the
+    // C runtime's status query refuses it.
+    struct Case {
+        std::string path;
+        int is_path_exists;
+        int file_exists_dir;
+        int file_exists_other;
+        bool file_exist;
+    };
+    const Case cases[] = {
+        {dir_, 1, 1, 0, true},
+        {dir_ + "\\", 1, 1, 0, false},
+        {file_, 1, 0, 1, true},
+        {file_ + "\\", 0, 0, 0, false},
+        {missing_, 0, 0, 0, false},
+        {missing_ + "\\file.txt", 0, 0, 0, false},
+        {dir_ + "\\..\\file.txt", 1, 0, 1, true},
+        {"", 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("'" + c.path + "'");
+        EXPECT_EQ(IsPathExists(c.path.c_str()), c.is_path_exists);
+        EXPECT_EQ(FileExists(c.path.c_str(), 1), c.file_exists_dir);
+        EXPECT_EQ(FileExists(c.path.c_str(), 0), c.file_exists_other);
+        EXPECT_EQ(FileExist(c.path.c_str()), c.file_exist);
+    }
+}
+
+TEST(FileExist, RootDirectory) {
+    // The one path ending in a separator that the status query takes.
+    EXPECT_TRUE(FileExist("\\"));
+    EXPECT_EQ(FileExists("\\", 1), 1);
+}
+
+TEST(FileQueries, NullPathIsAMissingPath) {
+    EXPECT_EQ(IsPathExists(nullptr), 0);
+    EXPECT_EQ(FileExists(nullptr, 0), 0);
+    EXPECT_EQ(FileExists(nullptr, 1), 0);
+    EXPECT_FALSE(FileExist(nullptr));
+    EXPECT_EQ(GetFileSize(nullptr), 0ul);
+    CStringT version("x");
+    EXPECT_EQ(GetFileVersion(nullptr, version), 0);
+    EXPECT_EQ(S(version), "x");
+}
+
+TEST_F(Tree, SymbolicLinksCountAsTheirTargets) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "symbolic links need a privilege on Windows; this checks the linux stand-ins' choice to follow them";
+#else
+    const std::string to_dir = scratch_.path() + "to-dir";
+    const std::string to_file = scratch_.path() + "to-file";
+    const std::string dangling = scratch_.path() + "dangling";
+    ASSERT_TRUE(paths_test::MakeSymlink(dir_, to_dir));
+    ASSERT_TRUE(paths_test::MakeSymlink(file_, to_file));
+    ASSERT_TRUE(paths_test::MakeSymlink(missing_, dangling));
+    EXPECT_EQ(FileExists(to_dir.c_str(), 1), 1);
+    EXPECT_EQ(FileExists(to_file.c_str(), 0), 1);
+    EXPECT_EQ(GetFileSize(to_file.c_str()), 9ul);
+    EXPECT_EQ(IsPathExists(dangling.c_str()), 0);
+    EXPECT_EQ(FileExists(dangling.c_str(), 0), 0);
+    EXPECT_FALSE(FileExist(dangling.c_str()));
+#endif
+}
+
+TEST_F(Tree, GetFileSizeOfSmallFiles) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    // Text mode changes what is read, not the size: CR LF and 0x1A count as
+    // the bytes they are.
+    const Case cases[] = {
+        {"empty", ""},
+        {"one", "x"},
+        {"thousand", std::string(1000, 'a')},
+        {"line-ends", "a\r\nb\r\n"},
+        {"control-z", std::string("a\x1a" "b", 3)},
+        {"zero-bytes", std::string(5, '\0')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = scratch_.path() + c.name;
+        ASSERT_TRUE(WriteBytes(path, c.bytes));
+        EXPECT_EQ(GetFileSize(path.c_str()), static_cast<unsigned long>(c.bytes.size()));
+        EXPECT_TRUE(NotOpen(path)) << "the file is closed afterwards";
+    }
+}
+
+TEST_F(Tree, GetFileSizeOfWhatCannotBeOpened) {
+    EXPECT_EQ(GetFileSize(missing_.c_str()), 0ul);
+    EXPECT_EQ(GetFileSize(dir_.c_str()), 0ul) << "a directory does not open as a stream";
+    EXPECT_EQ(GetFileSize((file_ + "\\").c_str()), 0ul);
+    EXPECT_EQ(GetFileSize(""), 0ul);
+}
+
+TEST_F(Tree, GetFileSizeBeyond32Bits) {
+    struct Case {
+        const char* name;
+        long long size;
+        unsigned long windows;  // what a 32-bit unsigned long can say
+    };
+    const Case cases[] = {
+        {"2GiB+5", (1LL << 31) + 5, 0x80000005ul},
+        {"4GiB+5", (1LL << 32) + 5, 0xFFFFFFFFul},
+        {"5GiB", 5LL << 30, 0xFFFFFFFFul},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = scratch_.path() + c.name;
+        if (!MakeSparse(path, c.size)) GTEST_SKIP() << "the file system makes no sparse file of " << c.size << " bytes";
+        const unsigned long expected = sizeof(unsigned long) >= 8 ? static_cast<unsigned long>(c.size) : c.windows;
+        EXPECT_EQ(GetFileSize(path.c_str()), expected);
+        EXPECT_TRUE(FileExist(path.c_str())) << "the status query takes a size its record cannot hold";
+        EXPECT_EQ(FileExists(path.c_str(), 0), 1);
+    }
+}
+
+TEST_F(Tree, GetFileSizeOfAPipe) {
+    // A stream whose position cannot be told: the failed ftell comes out as
+    // 0xFFFFFFFF.
+#if defined(_WIN32)
+    const std::string name = "\\\\.\\pipe\\toolbelt-size-" + std::to_string(GetCurrentProcessId());
+    HANDLE pipe = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1, 4096, 4096, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE) << GetLastError();
+    EXPECT_EQ(GetFileSize(name.c_str()), 0xFFFFFFFFul);
+    CloseHandle(pipe);
+#else
+    const std::string fifo = scratch_.path() + "fifo";
+    ASSERT_EQ(mkfifo(paths_test::Native(fifo).c_str(), 0600), 0);
+    // Held open for writing, so that opening it for reading does not wait.
+    const int writer = open(paths_test::Native(fifo).c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    EXPECT_EQ(GetFileSize(fifo.c_str()), 0xFFFFFFFFul);
+    EXPECT_EQ(FileExists(fifo.c_str(), 0), 1) << "anything that is not a directory";
+    close(writer);
+#endif
+}
+
+TEST(GetFileVersion, OfTheWindowsBuildOfThisLibrary) {
+#if defined(_WIN32)
+    const std::string dll = paths_test::ProgramDirectory() + "Toolbelt.dll";
+#else
+    const std::string dll = paths_test::FromNative(TOOLBELT_WINDOWS_DLL);
+    if (!paths_test::IsFile(dll))
+        GTEST_SKIP() << TOOLBELT_WINDOWS_DLL << " is missing: build the windows preset first (scripts/test does)";
+#endif
+    CStringT version("x");
+    ASSERT_EQ(GetFileVersion(dll.c_str(), version), 1) << dll;
+    EXPECT_EQ(S(version), "1.0.0.1");
+}
+
+TEST_F(Tree, GetFileVersionOfFilesWithoutOne) {
+    const std::string text = scratch_.path() + "text.txt";
+    const std::string empty = scratch_.path() + "empty.dll";
+    const std::string mz = scratch_.path() + "mz.dll";
+    ASSERT_TRUE(WriteBytes(text, "no version here\n"));
+    ASSERT_TRUE(WriteBytes(empty, ""));
+    ASSERT_TRUE(WriteBytes(mz, "MZ" + std::string(200, '\0')));
+    const std::string paths[] = {missing_, dir_, text, empty, mz, scratch_.path() + "missing\\x.dll"};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        CStringT version("x");
+        EXPECT_EQ(GetFileVersion(path.c_str(), version), 0);
+        EXPECT_EQ(S(version), "x") << "left unchanged";
+    }
+#if !defined(_WIN32)
+    // This program: an ELF file, the kind a linux host is made of.
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    CStringT version("x");
+    EXPECT_EQ(GetFileVersion(paths_test::FromNative(std::string(self, static_cast<std::size_t>(n))).c_str(), version), 0);
+    EXPECT_EQ(S(version), "x");
+#endif
+}
