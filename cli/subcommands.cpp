@@ -14,6 +14,9 @@ const Subcommand* const kSubcommands[] = {
     &kTempName,
     &kWorkdir,
     &kMkdir,
+    &kExists,
+    &kSize,
+    &kFileVersion,
 };
 const std::size_t kSubcommandCount = sizeof kSubcommands / sizeof kSubcommands[0];
 

@@ -20,6 +20,11 @@ extern const Subcommand kTempName;
 extern const Subcommand kWorkdir;
 extern const Subcommand kMkdir;
 
+// file_commands.cpp: existence, size and file version of a file.
+extern const Subcommand kExists;
+extern const Subcommand kSize;
+extern const Subcommand kFileVersion;
+
 }  // namespace toolbelt_cli
 
 #endif

@@ -21,6 +21,7 @@ must, or must not, exist there afterwards.
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -31,7 +32,7 @@ ZHONG_GBK = b"\xd6\xd0"
 
 class Case:
     def __init__(self, name, args, stdin=b"", out=b"", status=0, out_pattern=None, err=None,
-                 scratch=False, files=(), dirs=(), absent=()):
+                 scratch=False, files=(), dirs=(), absent=(), contents=None):
         self.name = name
         self.args = args
         self.stdin = stdin
@@ -43,9 +44,43 @@ class Case:
         self.files = files    # made in the scratch directory first ("/"-separated)
         self.dirs = dirs      # directories that exist there afterwards
         self.absent = absent  # names that do not
+        self.contents = contents or {}  # files made there first with these bytes
 
 
 HELP = "usage: toolbelt {}"
+
+
+def version_dll(file_ms, file_ls):
+    """A 32-bit DLL image whose one resource is a version block holding only
+    the fixed information, with the file (and product) version words given.
+    Made here, apart from the C++ tests' generator, so that the command is
+    checked on a file that generator did not lay out."""
+    key = "VS_VERSION_INFO\0".encode("utf-16-le")
+    fixed = struct.pack("<13I", 0xFEEF04BD, 0x10000, file_ms, file_ls, file_ms, file_ls, 0x3F, 0, 4, 2, 0, 0, 0)
+    pad = (-(6 + len(key))) % 4
+    block = struct.pack("<3H", 6 + len(key) + pad + len(fixed), len(fixed), 0) + key + b"\0" * pad + fixed
+
+    def directory(entries):  # (name or id, offset) pairs, all ids
+        return struct.pack("<IIHHHH", 0, 0, 4, 0, 0, len(entries)) + b"".join(
+            struct.pack("<II", name, offset) for name, offset in entries)
+
+    rva, raw_at = 0x1000, 0x200
+    tree = (directory([(16, 0x80000000 | 24)])       # RT_VERSION
+            + directory([(1, 0x80000000 | 48)])      # VS_VERSION_INFO
+            + directory([(0x0409, 72)])              # U.S. English: the data entry
+            + struct.pack("<4I", rva + 88, len(block), 0, 0))
+    rsrc = tree + block
+    raw = rsrc + b"\0" * ((-len(rsrc)) % 0x200)
+    optional = struct.pack("<HBBIIIIIIIIIHHHHHHIIIIHHIIIIII",
+                           0x10B, 2, 0, 0, len(raw), 0, 0, 0, rva, 0x10000000, 0x1000, 0x200,
+                           5, 1, 0, 0, 5, 1, 0, rva + 0x1000, raw_at, 0, 2, 0,
+                           0x100000, 0x1000, 0x100000, 0x1000, 0, 16)
+    directories = b"\0" * 16 + struct.pack("<II", rva, len(rsrc)) + b"\0" * (14 * 8)
+    section = struct.pack("<8sIIIIIIHHI", b".rsrc", len(rsrc), rva, len(raw), raw_at, 0, 0, 0, 0, 0x40000040)
+    pe = (b"PE\0\0" + struct.pack("<HHIIIHH", 0x14C, 1, 0, 0, 0, len(optional) + len(directories), 0x2102)
+          + optional + directories + section)
+    headers = b"MZ" + b"\0" * 58 + struct.pack("<I", 0x40) + pe
+    return headers + b"\0" * (raw_at - len(headers)) + raw
 
 CASES = [
     # url-encode
@@ -125,6 +160,35 @@ CASES = [
     Case("mkdir.file-in-the-way", ["mkdir", "{tmp}{sep}f{sep}g"], scratch=True, files=["f"], status=1,
          err=r"is not a directory afterwards", absent=["f/g"]),
     Case("mkdir.missing-path", ["mkdir"], status=2, err=r"a PATH is required"),
+    # exists: the three answers, for each kind of path
+    Case("exists.directory", ["exists", "--dir", "{tmp}"], scratch=True,
+         out=b"IsPathExists 1\nFileExists 1\nFileExist yes\n"),
+    Case("exists.directory-not-asked-for", ["exists", "{tmp}"], scratch=True,
+         out=b"IsPathExists 1\nFileExists 0\nFileExist yes\n"),
+    # The C runtime's status query refuses the trailing separator.
+    Case("exists.directory-trailing-separator", ["exists", "--dir", "{tmp}{sep}"], scratch=True,
+         out=b"IsPathExists 1\nFileExists 1\nFileExist no\n"),
+    Case("exists.file", ["exists", "{tmp}{sep}f"], scratch=True, files=["f"],
+         out=b"IsPathExists 1\nFileExists 1\nFileExist yes\n"),
+    Case("exists.file-not-a-directory", ["exists", "--dir", "{tmp}{sep}f"], scratch=True, files=["f"],
+         out=b"IsPathExists 1\nFileExists 0\nFileExist yes\n"),
+    Case("exists.missing", ["exists", "{tmp}{sep}nothing"], scratch=True,
+         out=b"IsPathExists 0\nFileExists 0\nFileExist no\n"),
+    Case("exists.missing-path", ["exists"], status=2, err=r"a PATH is required"),
+    # size
+    Case("size.thousand", ["size", "{tmp}{sep}f"], scratch=True, contents={"f": b"\r\n" * 500}, out=b"1000\n"),
+    Case("size.empty", ["size", "{tmp}{sep}e"], scratch=True, files=["e"], out=b"0\n"),
+    Case("size.missing", ["size", "{tmp}{sep}nothing"], scratch=True, status=1, err=r"is no file that can be read"),
+    Case("size.directory", ["size", "{tmp}"], scratch=True, status=1, err=r"is no file that can be read"),
+    # file-version
+    Case("file-version.parts-unsigned", ["file-version", "{tmp}{sep}v.dll"], scratch=True,
+         contents={"v.dll": version_dll(0x00060001, 0x1DB1FFFF)}, out=b"6.1.7601.65535\n"),
+    Case("file-version.none", ["file-version", "{tmp}{sep}t.txt"], scratch=True, contents={"t.txt": b"text"},
+         status=1, err=r"no version information in '.*t\.txt'"),
+    Case("file-version.missing", ["file-version", "{tmp}{sep}nothing.dll"], scratch=True, status=1,
+         err=r"no version information"),
+    Case("file-version.missing-file", ["file-version"], status=2, err=r"a FILE is required"),
+    Case("help.exists", ["exists", "--help"], out=None, out_pattern=HELP.format(r"exists \[--dir\] PATH")),
 ]
 
 
@@ -159,6 +223,9 @@ def check(case, command, windows, scratch):
         places["tmp"] = "Z:" + scratch.replace("/", "\\") if windows else scratch
         for name in case.files:
             open(os.path.join(scratch, name), "wb").close()
+        for name, data in case.contents.items():
+            with open(os.path.join(scratch, name), "wb") as f:
+                f.write(data)
     args = [fill(a, places) for a in case.args]
     expected_out = fill(case.out, places) if case.out is not None else None
     proc = subprocess.run(command + args, input=case.stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE)

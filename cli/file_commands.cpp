@@ -1,0 +1,106 @@
+// The file queries: existence, size, file version.  Paths go in in the
+// system's form (native_path.h); each answer ends in a newline.
+#include <string>
+
+#include "Toolbelt.h"
+#include "native_path.h"
+#include "subcommands.h"
+
+namespace toolbelt_cli {
+
+namespace {
+
+const Option kNoOptions[] = {{nullptr, nullptr}};
+
+CStringT PathOperand(const Invocation& invocation, const char* what) {
+    if (invocation.operands().empty()) throw UsageError(std::string("a ") + what + " is required");
+    return ToCString(ToLibraryPath(invocation.operands()[0]));
+}
+
+// --- exists -----------------------------------------------------------------
+
+const Option kExistsOptions[] = {{"dir", nullptr}, {nullptr, nullptr}};
+
+const char kExistsHelp[] =
+    "usage: toolbelt exists [--dir] PATH\n"
+    "\n"
+    "Prints the library's three existence answers for PATH, one line each:\n"
+    "\n"
+    "  IsPathExists 1|0    PATH names an existing file or directory\n"
+    "                      (PathFileExistsA)\n"
+    "  FileExists 1|0      PATH exists as a directory with --dir, as anything\n"
+    "                      else without (GetFileAttributesA)\n"
+    "  FileExist yes|no    the C runtime's status query succeeds, directories\n"
+    "                      included (_stat64i32); it refuses a path that ends\n"
+    "                      in a separator\n"
+    "\n"
+    "Exits 0 whatever the answers.  On linux a symbolic link counts as what it\n"
+    "points to.\n"
+    "\n"
+    "  toolbelt exists --dir /tmp     IsPathExists 1\n"
+    "                                 FileExists 1\n"
+    "                                 FileExist yes\n";
+
+int RunExists(Invocation& invocation) {
+    const CStringT path = PathOperand(invocation, "PATH");
+    const int is_directory = invocation.Given("dir") ? 1 : 0;
+    invocation.Write("IsPathExists " + std::to_string(IsPathExists(path)) + "\n");
+    invocation.Write("FileExists " + std::to_string(FileExists(path, is_directory)) + "\n");
+    invocation.Write(std::string("FileExist ") + (FileExist(path) ? "yes" : "no") + "\n");
+    return kExitOk;
+}
+
+// --- size -------------------------------------------------------------------
+
+const char kSizeHelp[] =
+    "usage: toolbelt size PATH\n"
+    "\n"
+    "Prints the size of the file PATH in bytes (GetFileSize).  The library\n"
+    "answers 0 for a file it cannot open, as for an empty one; the command\n"
+    "then looks, and exits 1 when PATH is no file.  4294967295 means that the\n"
+    "size could not be told (a pipe) or, on Windows, that it is 4 GiB or more.\n"
+    "\n"
+    "  toolbelt size /etc/hostname    9\n";
+
+int RunSize(Invocation& invocation) {
+    const CStringT path = PathOperand(invocation, "PATH");
+    const unsigned long size = GetFileSize(path);
+    if (size == 0 && FileExists(path, 0) == 0)
+        throw Failure("'" + invocation.operands()[0] + "' is no file that can be read");
+    invocation.Write(std::to_string(size) + "\n");
+    return kExitOk;
+}
+
+// --- file-version -----------------------------------------------------------
+
+const char kFileVersionHelp[] =
+    "usage: toolbelt file-version FILE\n"
+    "\n"
+    "Prints the file version in FILE's version resource (GetFileVersion):\n"
+    "major.minor.build.revision, each an unsigned 16-bit number.  Exits 1 when\n"
+    "FILE is missing or has no version information.  On linux the files that\n"
+    "carry one are PE files (Windows programs and libraries, 32- or 64-bit).\n"
+    "\n"
+    "  toolbelt file-version Toolbelt.dll      1.0.0.1\n";
+
+int RunFileVersion(Invocation& invocation) {
+    const CStringT file = PathOperand(invocation, "FILE");
+    CStringT version;
+    if (GetFileVersion(file, version) != 1)
+        throw Failure("no version information in '" + invocation.operands()[0] + "'");
+    invocation.Write(version);
+    invocation.Write(std::string("\n"));
+    return kExitOk;
+}
+
+}  // namespace
+
+const Subcommand kExists = {
+    "exists", "whether a path exists, three ways (IsPathExists, FileExists, FileExist)", kExistsHelp,
+    kExistsOptions, 1, RunExists};
+const Subcommand kSize = {"size", "a file's size in bytes (GetFileSize)", kSizeHelp, kNoOptions, 1, RunSize};
+const Subcommand kFileVersion = {
+    "file-version", "the file version in a version resource (GetFileVersion)", kFileVersionHelp, kNoOptions, 1,
+    RunFileVersion};
+
+}  // namespace toolbelt_cli
