@@ -159,3 +159,13 @@ cp_seed gb18030-strict 54936 3 54936 936 '\x81\x30\x81\x30\x95\x32\x82\x36\x84\x
 cp_seed gb18030-last-bmp 54936 1 54936 65001 '\xFF\xFF\x84\x31\xA4\x39'
 cp_seed explicit-empty 936 0 936 936 ''
 cp_seed long-gbk 936 1 936 65001 "$(repeat 600 '\xD6\xD0a')"
+
+# ---- the PE version reader ----------------------------------------------------
+# The file-version tests' own fixtures (tests/paths/pe_fixture.cpp), written
+# by the linux build's pe_fixture_seeds program; name it to rewrite them:
+#   PE_FIXTURE_SEEDS=$PWD/build/linux/bin/pe_fixture_seeds fuzz/make-seeds.sh
+if [ -n "${PE_FIXTURE_SEEDS:-}" ]; then
+  rm -rf fuzz_file_version
+  mkdir -p fuzz_file_version
+  "$PE_FIXTURE_SEEDS" fuzz_file_version
+fi
