@@ -226,6 +226,23 @@ TEST_F(Tree, GetFileSizeBeyond32Bits) {
     }
 }
 
+TEST_F(Tree, GetFileSizeBesideTheWin32Overload) {
+#if !defined(_WIN32)
+    GTEST_SKIP() << "only Windows' headers declare GetFileSize(HANDLE, LPDWORD), which Toolbelt.h brings in there";
+#else
+    // Both overloads in one translation unit, each with its own answer.
+    const std::string path = scratch_.path() + "overloads";
+    ASSERT_TRUE(WriteBytes(path, std::string(1234, 'o')));
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD high = 99;
+    EXPECT_EQ(GetFileSize(h, &high), 1234u);
+    EXPECT_EQ(high, 0u);
+    CloseHandle(h);
+    EXPECT_EQ(GetFileSize(path.c_str()), 1234ul);
+#endif
+}
+
 TEST_F(Tree, GetFileSizeOfAPipe) {
     // A stream whose position cannot be told: the failed ftell comes out as
     // 0xFFFFFFFF.
