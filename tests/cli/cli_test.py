@@ -15,8 +15,9 @@ Path cases write the system's paths with placeholders, filled in for the
 platform the program is built for (Windows when it is an .exe): {sep} the
 separator, {root} the root of a path, {tmp} a scratch directory made for the
 case (under Wine through its Z: drive) and removed after it.  Such a case can
-also name files to make in the scratch directory first, and directories that
-must, or must not, exist there afterwards.
+also name files to make in the scratch directory first (empty, or with the
+bytes given), and directories that must, or must not, exist there
+afterwards.
 """
 import os
 import re
