@@ -1,6 +1,7 @@
 // How the library enters the host process, registers with the host class
 // library and leaves again.
 #include "module/entry.h"
+#include "module/lifetime.h"
 
 #include <new>
 
@@ -35,7 +36,12 @@ bool Attach(HINSTANCE instance) {
     return true;
 }
 
-void Detach() { AfxTermExtensionModule(g_extension, 0); }
+void Detach() {
+    AfxTermExtensionModule(g_extension, 0);
+    // The library's long-lived objects (the application-path caches) go
+    // after the registration, whatever the C++ runtime's own order.
+    DestroyModuleObjects();
+}
 
 }  // namespace toolbelt
 

@@ -3,6 +3,7 @@
 #include "paths/app_paths.h"
 
 #include "Toolbelt.h"
+#include "module/lifetime.h"
 
 namespace toolbelt {
 
@@ -49,20 +50,20 @@ CStringT AppPathCache::Fill(AppPathPart part, const ModuleCalls& calls) {
 
 }  // namespace toolbelt
 
-// Each cache is a function-local static: made on its function's first call
-// (a cache whose function is never called never exists) and destroyed with
-// the library's other statics when it is unloaded.
+// Each cache is made on its function's first call (a cache whose function is
+// never called never exists) and destroyed by the library's detach step,
+// after its registration is undone.
 CStringT GetAppExePath() {
-    static toolbelt::AppPathCache cache;
-    return cache.Get(toolbelt::AppPathPart::kDirectory, toolbelt::kPlatformModuleCalls);
+    static toolbelt::AppPathCache* const cache = toolbelt::NewModuleObject<toolbelt::AppPathCache>();
+    return cache->Get(toolbelt::AppPathPart::kDirectory, toolbelt::kPlatformModuleCalls);
 }
 
 CStringT GetAppExeFileName() {
-    static toolbelt::AppPathCache cache;
-    return cache.Get(toolbelt::AppPathPart::kFileName, toolbelt::kPlatformModuleCalls);
+    static toolbelt::AppPathCache* const cache = toolbelt::NewModuleObject<toolbelt::AppPathCache>();
+    return cache->Get(toolbelt::AppPathPart::kFileName, toolbelt::kPlatformModuleCalls);
 }
 
 CStringT GetAppExePathName() {
-    static toolbelt::AppPathCache cache;
-    return cache.Get(toolbelt::AppPathPart::kFullPath, toolbelt::kPlatformModuleCalls);
+    static toolbelt::AppPathCache* const cache = toolbelt::NewModuleObject<toolbelt::AppPathCache>();
+    return cache->Get(toolbelt::AppPathPart::kFullPath, toolbelt::kPlatformModuleCalls);
 }
