@@ -111,11 +111,7 @@ bool CUrlCode::URL_IS_UTF8(const char* src) {
     const char* text = DecodeText(src, buffer, len);
     if (len == 0) return false;
 
-    namespace word = toolbelt::word;
-    std::size_t count = 0;
-    std::size_t i = 0;
-    for (; i + word::kBytes <= len; i += word::kBytes) count += word::HighBytes(word::Load(text + i));
-    for (; i < len; ++i) count += static_cast<unsigned char>(text[i]) >> 7;
+    const std::size_t count = toolbelt::word::CountHighBytes(text, len);
     // ASCII alone is not taken for UTF-8.
     if (count == 0) return false;
     // Only three-byte characters balance: a two-byte or four-byte one leaves

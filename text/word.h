@@ -56,6 +56,25 @@ inline std::size_t HighBytes(Word w) noexcept {
     return static_cast<std::size_t>((((w & kHigh) >> 7) * kOnes) >> (8 * (sizeof(Word) - 1)));
 }
 
+// The number of bytes with the high bit set among the n bytes at p.  Counts
+// gather per byte lane for up to 255 words before they are summed, so that
+// each word costs three operations.
+inline std::size_t CountHighBytes(const char* p, std::size_t n) noexcept {
+    constexpr Word kLow16 = ~Word(0) / 0xFFFF;  // 0x0001 in every 16-bit lane
+    std::size_t count = 0;
+    std::size_t i = 0;
+    while (i + kBytes <= n) {
+        Word lanes = 0;
+        const std::size_t words = (n - i) / kBytes < 255 ? (n - i) / kBytes : 255;
+        for (std::size_t k = 0; k < words; ++k, i += kBytes) lanes += (Load(p + i) >> 7) & kOnes;
+        // Byte lanes (at most 255 each) into 16-bit lanes, then summed.
+        const Word pairs = (lanes & (kLow16 * 0xFF)) + ((lanes >> 8) & (kLow16 * 0xFF));
+        count += static_cast<std::size_t>((pairs * kLow16) >> (8 * sizeof(Word) - 16));
+    }
+    for (; i < n; ++i) count += static_cast<unsigned char>(p[i]) >> 7;
+    return count;
+}
+
 }  // namespace word
 }  // namespace toolbelt
 
