@@ -407,12 +407,14 @@ TEST(GetACP, IsTheCodePageOfCpAcp) {
 }
 
 TEST(GetACP, FollowsTheLocaleEnvironment) {
-    // The .cp936 and .cp1252 runs of this program set LANG to these locales.
+    // The .cp936 and .cp1252 runs of this program set LC_ALL (and under
+    // Wine LANG as well) to these locales.
+    const char* all = std::getenv("LC_ALL");
     const char* lang = std::getenv("LANG");
-    const std::string locale = lang ? lang : "";
+    const std::string locale = all && *all ? all : lang ? lang : "";
     const UINT expected = locale == TOOLBELT_LOCALE_936 ? 936 : locale == TOOLBELT_LOCALE_1252 ? 1252 : 0;
-    if (!expected) GTEST_SKIP() << "this run has no test locale in LANG (see the .cp936 and .cp1252 runs)";
-    EXPECT_EQ(GetACP(), expected) << "LANG=" << locale;
+    if (!expected) GTEST_SKIP() << "this run has no test locale in LC_ALL or LANG (see the .cp936 and .cp1252 runs)";
+    EXPECT_EQ(GetACP(), expected) << "locale " << locale;
 }
 
 TEST(CpThreadAcp, FollowsTheThreadsLocale) {
