@@ -11,6 +11,10 @@ action=$1
 export WINEPREFIX=$2
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# The prefix's own folder names (users/<name>/...) are made in the Unix
+# locale's character set; the tests run in C.UTF-8, so the prefix is made
+# in it too.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
 unset DISPLAY
 case "$action" in
 start)
