@@ -14,9 +14,35 @@ namespace toolbelt_cli {
 
 namespace {
 
+// The library's version, as the build gives it (project() in the top
+// CMakeLists.txt), and what the program was built for.
+const char kVersion[] = TOOLBELT_CLI_VERSION;
+#if defined(_WIN32)
+const char kSystem[] = "windows";
+#else
+const char kSystem[] = "linux";
+#endif
+#if defined(__x86_64__) || defined(_M_X64)
+const char kArchitecture[] = "x86_64";
+#elif defined(__i386__) || defined(_M_IX86)
+const char kArchitecture[] = "x86";
+#elif defined(__aarch64__) || defined(_M_ARM64)
+const char kArchitecture[] = "arm64";
+#elif defined(__arm__) || defined(_M_ARM)
+const char kArchitecture[] = "arm";
+#else
+const char kArchitecture[] = "unknown architecture";
+#endif
+
+// Writing stopped because standard output is a pipe whose reader has gone.
+// Nothing is lost that anyone would read, so the command ends there, quietly
+// and with status 0 (see the overview).
+class ReaderGone {};
+
 const char kOverviewHead[] =
     "usage: toolbelt COMMAND [OPTIONS] [TEXT]\n"
     "       toolbelt help [COMMAND]\n"
+    "       toolbelt --version\n"
     "\n"
     "A command-line front end over the Toolbelt library, for trying it and for\n"
     "scripts.\n"
@@ -29,18 +55,38 @@ const char kOverviewTail[] =
     "is given (use \"--\" before a TEXT that starts with '-').  Input and output\n"
     "are bytes: nothing is converted on the way in or out, and no newline is\n"
     "added to the output.  On Windows the system hands arguments over in its\n"
-    "ANSI code page; give other bytes on standard input.\n"
+    "ANSI code page; give other bytes on standard input.  Typed at a terminal,\n"
+    "standard input ends with one Ctrl-D at the start of a line (on Windows,\n"
+    "Ctrl-Z and Enter).\n"
     "\n"
     "Exit status: 0 done; 1 the library reported a failure; 2 the command line\n"
     "is wrong; 3 reading standard input or writing standard output failed.\n"
+    "Output into a pipe whose reader stops early ('toolbelt ... | head -c1')\n"
+    "is no failure: the command stops writing and exits 0, without a message,\n"
+    "on every system (on linux it is not killed by SIGPIPE).\n"
     "\n"
     "'toolbelt COMMAND --help' describes one command.\n";
 
-void PrintOverview(std::FILE* to) {
-    std::fputs(kOverviewHead, to);
-    for (std::size_t i = 0; i < kSubcommandCount; ++i)
-        std::fprintf(to, "  %-12s %s\n", kSubcommands[i]->name, kSubcommands[i]->summary);
-    std::fputs(kOverviewTail, to);
+// Every byte of standard output goes through here, unbuffered (io.h).
+void WriteOut(const char* data, std::size_t size) {
+    if (size == 0) return;
+    switch (WriteStdout(data, size)) {
+    case Output::kWritten: return;
+    case Output::kReaderGone: throw ReaderGone();
+    case Output::kFailed: throw IoError("cannot write standard output");
+    }
+}
+
+void WriteOut(const std::string& text) { WriteOut(text.data(), text.size()); }
+
+void PrintOverview() {
+    std::string text = kOverviewHead;
+    for (std::size_t i = 0; i < kSubcommandCount; ++i) {
+        std::string name = kSubcommands[i]->name;
+        if (name.size() < 12) name.resize(12, ' ');
+        text += "  " + name + " " + kSubcommands[i]->summary + "\n";
+    }
+    WriteOut(text + kOverviewTail);
 }
 
 const Subcommand* FindSubcommand(const std::string& name) {
@@ -106,15 +152,20 @@ int Run(const std::vector<std::string>& args) {
         return kExitUsage;
     }
     const std::string& first = args[0];
+    if (first == "--version") {
+        if (args.size() > 1) return UsageFailure("toolbelt", "--version takes no argument: '" + args[1] + "'");
+        WriteOut(std::string("toolbelt ") + kVersion + " (" + kSystem + " " + kArchitecture + ")\n");
+        return kExitOk;
+    }
     if (IsHelp(first) || first == "help") {
         if (args.size() == 1 || IsHelp(first) || IsHelp(args[1])) {
-            PrintOverview(stdout);
+            PrintOverview();
             return kExitOk;
         }
         if (args.size() > 2) return UsageFailure("toolbelt", "help takes one command name");
         const Subcommand* subcommand = FindSubcommand(args[1]);
         if (!subcommand) return UsageFailure("toolbelt", "unknown command '" + args[1] + "'");
-        std::fputs(subcommand->help, stdout);
+        WriteOut(subcommand->help);
         return kExitOk;
     }
     const Subcommand* subcommand = FindSubcommand(first);
@@ -127,7 +178,7 @@ int Run(const std::vector<std::string>& args) {
     for (const std::string& arg : rest) {
         if (arg == "--") break;
         if (IsHelp(arg)) {
-            std::fputs(subcommand->help, stdout);
+            WriteOut(subcommand->help);
             return kExitOk;
         }
     }
@@ -169,15 +220,15 @@ std::string Invocation::Text() const {
     if (!operands_.empty()) return operands_[0];
     std::string text;
     char chunk[65536];
-    std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, stdin)) > 0) text.append(chunk, got);
-    if (std::ferror(stdin)) throw IoError("cannot read standard input");
-    return text;
+    for (;;) {
+        const long got = ReadStdin(chunk, sizeof chunk);
+        if (got < 0) throw IoError("cannot read standard input");
+        if (got == 0) return text;
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
 }
 
-void Invocation::Write(const char* data, std::size_t size) const {
-    if (size && std::fwrite(data, 1, size, stdout) != size) throw IoError("cannot write standard output");
-}
+void Invocation::Write(const char* data, std::size_t size) const { WriteOut(data, size); }
 
 CStringT ToCString(const std::string& bytes) {
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) throw Failure("the text is longer than the library takes (2 GiB)");
@@ -185,15 +236,17 @@ CStringT ToCString(const std::string& bytes) {
 }
 
 int Main(int argc, char** argv) {
-    UseBinaryStdio();
+    SetUpStdio();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
-    int status = Run(args);
-    // Output is buffered: a full disk or a closed pipe shows only here.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fputs("toolbelt: cannot write standard output\n", stderr);
-        if (status == kExitOk) status = kExitIo;
+    try {
+        return Run(args);
+    } catch (const ReaderGone&) {
+        return kExitOk;
+    } catch (const IoError& e) {
+        // Help and version texts, written outside a subcommand.
+        std::fprintf(stderr, "toolbelt: %s\n", e.what());
+        return kExitIo;
     }
-    return status;
 }
 
 }  // namespace toolbelt_cli

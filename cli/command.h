@@ -90,7 +90,10 @@ public:
     // standard input, byte for byte.
     std::string Text() const;
 
-    // Writes bytes to standard output exactly as they are.
+    // Writes bytes to standard output exactly as they are, at once.  A
+    // subcommand writes only through here, never through stdio's stdout:
+    // the output is not buffered, so that each failure is seen where it
+    // happens, and a reader that has gone ends the run quietly (command.cpp).
     void Write(const char* data, std::size_t size) const;
     void Write(const std::string& bytes) const { Write(bytes.data(), bytes.size()); }
     void Write(const CStringT& text) const {
