@@ -1,5 +1,7 @@
 // The file queries: existence, size, file version.  Paths go in in the
 // system's form (native_path.h); each answer ends in a newline.
+#include <sys/stat.h>
+
 #include <string>
 
 #include "Toolbelt.h"
@@ -15,6 +17,15 @@ const Option kNoOptions[] = {{nullptr, nullptr}};
 CStringT PathOperand(const Invocation& invocation, const char* what) {
     if (invocation.operands().empty()) throw UsageError(std::string("a ") + what + " is required");
     return ToCString(ToLibraryPath(invocation.operands()[0]));
+}
+
+// The library answers a query about a path that is missing, or that is a
+// directory, as it answers one about a file that holds nothing; these tell
+// the user which it was.
+void FailUnlessFile(const Invocation& invocation, const CStringT& path) {
+    const std::string& native = invocation.operands()[0];
+    if (!IsPathExists(path)) throw Failure("'" + native + "' does not exist");
+    if (FileExists(path, 1)) throw Failure("'" + native + "' is a directory, not a file");
 }
 
 // --- exists -----------------------------------------------------------------
@@ -35,7 +46,9 @@ const char kExistsHelp[] =
     "                      in a separator\n"
     "\n"
     "Exits 0 whatever the answers.  On linux a symbolic link counts as what it\n"
-    "points to.\n"
+    "points to.  On linux a PATH holding '\\' is refused (exit 2): the\n"
+    "library's paths use '\\' as their separator, so it cannot name such a\n"
+    "file.\n"
     "\n"
     "  toolbelt exists --dir /tmp     IsPathExists 1\n"
     "                                 FileExists 1\n"
@@ -57,16 +70,24 @@ const char kSizeHelp[] =
     "\n"
     "Prints the size of the file PATH in bytes (GetFileSize).  The library\n"
     "answers 0 for a file it cannot open, as for an empty one; the command\n"
-    "then looks, and exits 1 when PATH is no file.  4294967295 means that the\n"
-    "size could not be told (a pipe) or, on Windows, that it is 4 GiB or more.\n"
+    "then looks, and exits 1 when PATH does not exist, is a directory or\n"
+    "cannot be read.  4294967295 means that the size could not be told (a\n"
+    "pipe) or, on Windows, that it is 4 GiB or more.  On linux a PATH holding\n"
+    "'\\' is refused (exit 2): the library's paths use '\\' as their\n"
+    "separator, so it cannot name such a file.\n"
     "\n"
     "  toolbelt size /etc/hostname    9\n";
 
 int RunSize(Invocation& invocation) {
     const CStringT path = PathOperand(invocation, "PATH");
     const unsigned long size = GetFileSize(path);
-    if (size == 0 && FileExists(path, 0) == 0)
-        throw Failure("'" + invocation.operands()[0] + "' is no file that can be read");
+    if (size == 0) {
+        FailUnlessFile(invocation, path);
+        // A file the system sizes above 0 is one the library could not open.
+        struct stat st;
+        const std::string& native = invocation.operands()[0];
+        if (stat(native.c_str(), &st) == 0 && st.st_size > 0) throw Failure("'" + native + "' cannot be read");
+    }
     invocation.Write(std::to_string(size) + "\n");
     return kExitOk;
 }
@@ -78,16 +99,21 @@ const char kFileVersionHelp[] =
     "\n"
     "Prints the file version in FILE's version resource (GetFileVersion):\n"
     "major.minor.build.revision, each an unsigned 16-bit number.  Exits 1 when\n"
-    "FILE is missing or has no version information.  On linux the files that\n"
-    "carry one are PE files (Windows programs and libraries, 32- or 64-bit).\n"
+    "FILE does not exist, is a directory, or has no version information (each\n"
+    "with its own message).  On linux the files that carry one are PE files\n"
+    "(Windows programs and libraries, 32- or 64-bit), and a FILE holding '\\'\n"
+    "is refused (exit 2): the library's paths use '\\' as their separator, so\n"
+    "it cannot name such a file.\n"
     "\n"
     "  toolbelt file-version Toolbelt.dll      1.0.0.1\n";
 
 int RunFileVersion(Invocation& invocation) {
     const CStringT file = PathOperand(invocation, "FILE");
     CStringT version;
-    if (GetFileVersion(file, version) != 1)
+    if (GetFileVersion(file, version) != 1) {
+        FailUnlessFile(invocation, file);
         throw Failure("no version information in '" + invocation.operands()[0] + "'");
+    }
     invocation.Write(version);
     invocation.Write(std::string("\n"));
     return kExitOk;

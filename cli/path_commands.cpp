@@ -3,6 +3,7 @@
 // (native_path.h); each printed path ends in a newline.
 #include <sys/stat.h>
 
+#include <cstring>
 #include <string>
 
 #include "Toolbelt.h"
@@ -55,7 +56,10 @@ const char kFoldersHelp[] =
     "desktop (GetDesktopPath), the host's cache directory (GetCacheDirectory:\n"
     "the temporary directory and Dedeviz_Ozeruv, with two separators between\n"
     "them) and the temporary directory itself, with its separator at the end.\n"
-    "Nothing is created.  A folder the system cannot give is an empty line.\n"
+    "The doubled separator is the library's answer and is printed as it is,\n"
+    "not tidied: callers of the library may compare paths against it, and the\n"
+    "system takes it as one separator.  Nothing is created.  A folder the\n"
+    "system cannot give is an empty line.\n"
     "On linux the first two come from the XDG user directories\n"
     "($XDG_CONFIG_HOME/user-dirs.dirs), else $HOME/Documents and $HOME/Desktop;\n"
     "the temporary directory is $TMPDIR, else /tmp.\n";
@@ -82,8 +86,9 @@ const char kTempNameHelp[] =
     "\n"
     "Prints a new unique name in the temporary directory, ending in .apk\n"
     "(GetTempFilePathName).  The system reserves the name by creating an\n"
-    "empty file of it without the .apk, which stays behind; no file of the\n"
-    "printed name is created.\n"
+    "empty file of it without the .apk.  That file stays behind, as it does\n"
+    "for every caller of the library: remove it when the name is no longer\n"
+    "needed.  No file of the printed name is created.\n"
     "\n"
     "  toolbelt temp-name         /tmp/5E0C1A77.tmp.apk   (/tmp/5E0C1A77.tmp now exists)\n";
 
@@ -107,7 +112,9 @@ const char kWorkdirHelp[] =
     "\n"
     "Prints PATH cut after its last separator (GetFileWorkDirectory): its\n"
     "directory, with the separator at its end.  A path without a separator\n"
-    "gives an empty line.  Only the text is looked at.\n"
+    "gives an empty line.  Only the text is looked at.  On linux a PATH\n"
+    "holding '\\' is refused (exit 2): the library would take the '\\' for\n"
+    "a separator and cut there.\n"
     "\n"
     "  toolbelt workdir /srv/data/report.txt      /srv/data/\n"
     "  toolbelt workdir report.txt                (an empty line)\n";
@@ -127,22 +134,62 @@ const char kMkdirHelp[] =
     "Makes the directory PATH and every missing directory above it, outermost\n"
     "first (mkdirEx).  Directories that exist are left alone.  Prints nothing;\n"
     "exits 1 when PATH is not a directory afterwards (the library itself\n"
-    "always reports success, so the command looks).\n"
+    "always reports success, so the command looks), saying why when it can\n"
+    "tell: PATH, or a directory above it, is a file.  On linux a PATH holding\n"
+    "'\\' is refused (exit 2) before anything is made: the library's paths\n"
+    "use '\\' as their separator, so it would make other directories.\n"
     "\n"
     "  toolbelt mkdir /tmp/a/b/c\n";
 
-bool IsDirectory(std::string native) {
-    // The C runtime on Windows finds no directory behind a trailing
-    // separator.
-    while (native.size() > 1 && (native.back() == '/' || native.back() == '\\')) native.pop_back();
+#if defined(_WIN32)
+const char kSeparators[] = "\\/";
+#else
+const char kSeparators[] = "/";
+#endif
+
+// native without the separators at its end.  The C runtime on Windows finds
+// no directory behind a trailing separator.
+std::string WithoutTrailingSeparators(std::string native) {
+    while (native.size() > 1 && std::strchr(kSeparators, native.back())) native.pop_back();
+    return native;
+}
+
+bool IsDirectory(const std::string& native) {
     struct stat st;
-    return stat(native.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == S_IFDIR;
+    return stat(WithoutTrailingSeparators(native).c_str(), &st) == 0 && (st.st_mode & S_IFMT) == S_IFDIR;
+}
+
+// Why mkdirEx left no directory at native.  The library answers only that it
+// is done; what it stopped at is the nearest of the path and its parents that
+// exists.  When that is a file, no directory can be made under it; when it is
+// a directory, the system refused one in it (permissions, a full disk).
+std::string WhyNoDirectory(const std::string& native) {
+    std::string path = WithoutTrailingSeparators(native);
+    for (;;) {
+        const CStringT library_path = ToCString(ToLibraryPath(path));
+        if (IsPathExists(library_path)) {
+            if (FileExists(library_path, 1)) break;
+            if (path == WithoutTrailingSeparators(native)) return "'" + path + "' is a file, not a directory";
+            return "'" + path + "' is a file, not a directory, so '" + native + "' cannot be made under it";
+        }
+        const std::size_t at = path.find_last_of(kSeparators);
+        if (at == std::string::npos) {
+            // A relative path's first name is made in the current directory.
+            if (path == ".") break;
+            path = ".";
+            continue;
+        }
+        const std::string parent = WithoutTrailingSeparators(path.substr(0, at == 0 ? 1 : at));
+        if (parent == path) break;
+        path = parent;
+    }
+    return "'" + native + "' could not be made: the system refused a new directory in '" + path + "'";
 }
 
 int RunMkdir(Invocation& invocation) {
     const std::string& native = PathOperand(invocation);
     mkdirEx(ToCString(ToLibraryPath(native)));
-    if (!IsDirectory(native)) throw Failure("'" + native + "' is not a directory afterwards");
+    if (!IsDirectory(native)) throw Failure(WhyNoDirectory(native));
     return kExitOk;
 }
 
