@@ -57,7 +57,8 @@ const char kUrlDecodeHelp[] =
     "                two characters after it, hex digits or not; the result is\n"
     "                in the thread's ANSI code page.\n"
     "\n"
-    "A decoded byte 0 ends the result.\n"
+    "For every decoder the result ends at the text's first NUL byte, or at\n"
+    "the first decoded one (%00).\n"
     "\n"
     "  toolbelt url-decode \"a+b%20c\"              a b c\n"
     "  toolbelt url-decode --as utf8 \"a+b%20c\"    a+b c\n"
@@ -94,12 +95,20 @@ const char kIsUtf8Help[] =
     "usage: toolbelt is-utf8 [TEXT]\n"
     "\n"
     "Prints yes or no: whether TEXT, percent-decoded, is UTF-8 as\n"
-    "CUrlCode::URL_IS_UTF8 sees it: strictly valid, with a non-ASCII byte, and\n"
-    "every non-ASCII character three bytes long (U+0800 to U+FFFF).  Raw bytes\n"
-    "are tested as they are.  Exits 0 for either answer.\n"
+    "CUrlCode::URL_IS_UTF8 sees it, which is narrower than valid UTF-8.  The\n"
+    "answer is yes only when the text is strictly valid UTF-8 (no overlong\n"
+    "forms, no surrogates, nothing cut short), holds a non-ASCII byte, and\n"
+    "every non-ASCII character in it is three bytes long (U+0800 to U+FFFF,\n"
+    "where CJK text lies).  So an empty or all-ASCII text answers no, and so\n"
+    "does any text with a two-byte character (U+0080 to U+07FF: e acute,\n"
+    "Cyrillic, Greek) or a four-byte one (U+10000 and up: emoji), valid as it\n"
+    "is.  Raw bytes are tested as they are.  The text ends at its first NUL\n"
+    "byte, a decoded %00 too.  Exits 0 for either answer.\n"
     "\n"
     "  toolbelt is-utf8 %E4%B8%AD              yes\n"
-    "  toolbelt is-utf8 caf%C3%A9              no (a two-byte character)\n";
+    "  toolbelt is-utf8 caf%C3%A9              no (a two-byte character)\n"
+    "  toolbelt is-utf8 %F0%9F%98%80           no (a four-byte character)\n"
+    "  toolbelt is-utf8 abc                    no (ASCII alone)\n";
 
 int RunIsUtf8(Invocation& invocation) {
     invocation.Write(std::string(CommandUrlCode::URL_IS_UTF8(invocation.Text().c_str()) ? "yes" : "no"));
@@ -114,29 +123,87 @@ const char kConvertHelp[] =
     "usage: toolbelt convert --from CP --to CP [TEXT]\n"
     "\n"
     "Converts TEXT from one code page into another through UTF-16\n"
-    "(UTF8Convert).  CP is a code-page number (65001 UTF-8, 936 GBK, 1252\n"
-    "Western European, ...) or one of the names utf8 (65001), acp (0, the\n"
-    "system's ANSI code page) and thread (3, the thread's ANSI code page).\n"
-    "Characters the target cannot hold become '?'.  The text ends at its\n"
-    "first NUL byte.  Exits 1 when text went in and none came out, which is\n"
-    "how a code page unknown to the system shows.\n"
+    "(UTF8Convert).  Characters the target cannot hold become '?'.  The text\n"
+    "ends at its first NUL byte.  Exits 1 when text went in and none came out,\n"
+    "which is how a code page unknown to the system shows.\n"
     "\n"
-    "  printf '\\344\\270\\255' | toolbelt convert --from utf8 --to 936    (bytes D6 D0)\n";
+    "CP is a code-page number, or a name for one.  Names are matched without\n"
+    "regard to case, and '-' and '_' in them are alike (UTF_8, Shift-JIS).\n"
+    "These code pages are there on both Windows and linux:\n"
+    "\n"
+    "  65001  utf-8, utf8                   860    cp860\n"
+    "  936    gbk, cp936                    861    cp861\n"
+    "  54936  gb18030                       862    cp862\n"
+    "  950    big5, cp950                   863    cp863\n"
+    "  932    shift_jis, sjis, cp932        864    cp864\n"
+    "  949    euc-kr, cp949                 865    cp865\n"
+    "  1361   johab                         866    cp866\n"
+    "  874    cp874, windows-874            869    cp869\n"
+    "  1250   cp1250, windows-1250          20127  us-ascii, ascii\n"
+    "  1251   cp1251, windows-1251          20866  koi8-r\n"
+    "  1252   cp1252, windows-1252          21866  koi8-u\n"
+    "  1253   cp1253, windows-1253          28591  iso-8859-1, latin1\n"
+    "  1254   cp1254, windows-1254          28592  iso-8859-2\n"
+    "  1255   cp1255, windows-1255          28593  iso-8859-3\n"
+    "  1256   cp1256, windows-1256          28594  iso-8859-4\n"
+    "  1257   cp1257, windows-1257          28595  iso-8859-5\n"
+    "  1258   cp1258, windows-1258          28596  iso-8859-6\n"
+    "  437    cp437                         28597  iso-8859-7\n"
+    "  850    cp850                         28598  iso-8859-8\n"
+    "  852    cp852                         28599  iso-8859-9\n"
+    "  855    cp855                         28603  iso-8859-13\n"
+    "  857    cp857                         28605  iso-8859-15\n"
+    "  0      acp, the system's ANSI code page\n"
+    "  3      thread, the calling thread's ANSI code page\n"
+    "\n"
+    "latin1 is ISO-8859-1 (28591), not Windows' 1252, which web browsers take\n"
+    "the name for.  euc-kr and big5 name Windows' 949 and 950, which extend\n"
+    "them.\n"
+    "Any other number goes to the system as it is: Windows knows code pages\n"
+    "that linux does not (UTF-7, the ISO-2022 family, EBCDIC, ...).  Wine,\n"
+    "unlike Windows, has no 54936.\n"
+    "\n"
+    "  printf '\\344\\270\\255' | toolbelt convert --from utf8 --to gbk    (bytes D6 D0)\n";
 
-bool SameLetters(const std::string& a, const char* b) {
+// The names of kConvertHelp's table, each for its code page.
+struct CodePageName {
+    const char* name;  // lower case
+    int code_page;
+};
+
+const CodePageName kCodePageNames[] = {
+    {"utf-8", 65001}, {"utf8", 65001}, {"gbk", 936}, {"cp936", 936}, {"gb18030", 54936}, {"big5", 950},
+    {"cp950", 950}, {"shift_jis", 932}, {"sjis", 932}, {"cp932", 932}, {"euc-kr", 949}, {"cp949", 949},
+    {"johab", 1361}, {"cp874", 874}, {"windows-874", 874}, {"cp1250", 1250}, {"windows-1250", 1250},
+    {"cp1251", 1251}, {"windows-1251", 1251}, {"cp1252", 1252}, {"windows-1252", 1252}, {"cp1253", 1253},
+    {"windows-1253", 1253}, {"cp1254", 1254}, {"windows-1254", 1254}, {"cp1255", 1255},
+    {"windows-1255", 1255}, {"cp1256", 1256}, {"windows-1256", 1256}, {"cp1257", 1257},
+    {"windows-1257", 1257}, {"cp1258", 1258}, {"windows-1258", 1258}, {"cp437", 437}, {"cp850", 850},
+    {"cp852", 852}, {"cp855", 855}, {"cp857", 857}, {"cp860", 860}, {"cp861", 861}, {"cp862", 862},
+    {"cp863", 863}, {"cp864", 864}, {"cp865", 865}, {"cp866", 866}, {"cp869", 869}, {"us-ascii", 20127},
+    {"ascii", 20127}, {"koi8-r", 20866}, {"koi8-u", 21866}, {"iso-8859-1", 28591}, {"latin1", 28591},
+    {"iso-8859-2", 28592}, {"iso-8859-3", 28593}, {"iso-8859-4", 28594}, {"iso-8859-5", 28595},
+    {"iso-8859-6", 28596}, {"iso-8859-7", 28597}, {"iso-8859-8", 28598}, {"iso-8859-9", 28599},
+    {"iso-8859-13", 28603}, {"iso-8859-15", 28605}, {"acp", 0}, {"thread", 3},
+};
+
+// A name as the table has it, ASCII only, so that no locale's case rules
+// take part.
+char Folded(char c) {
+    if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+    return c == '_' ? '-' : c;
+}
+
+bool SameName(const std::string& given, const char* name) {
     std::size_t i = 0;
-    for (; i < a.size() && b[i]; ++i) {
-        char c = a[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != b[i]) return false;
-    }
-    return i == a.size() && !b[i];
+    for (; i < given.size() && name[i]; ++i)
+        if (Folded(given[i]) != Folded(name[i])) return false;
+    return i == given.size() && !name[i];
 }
 
 int ParseCodePage(const char* option, const std::string& value) {
-    if (SameLetters(value, "utf8") || SameLetters(value, "utf-8")) return 65001;
-    if (SameLetters(value, "acp")) return 0;
-    if (SameLetters(value, "thread")) return 3;
+    for (const CodePageName& entry : kCodePageNames)
+        if (SameName(value, entry.name)) return entry.code_page;
     long long number = 0;
     for (char c : value) {
         if (c < '0' || c > '9' || (number = number * 10 + (c - '0')) > INT_MAX) {
@@ -146,7 +213,7 @@ int ParseCodePage(const char* option, const std::string& value) {
     }
     if (value.empty() || number < 0)
         throw UsageError(std::string("bad code page '") + value + "' for --" + option +
-                         " (a number, or utf8, acp or thread)");
+                         " (a number, or a name that 'toolbelt convert --help' lists)");
     return static_cast<int>(number);
 }
 
