@@ -15,9 +15,16 @@ Path cases write the system's paths with placeholders, filled in for the
 platform the program is built for (Windows when it is an .exe): {sep} the
 separator, {root} the root of a path, {tmp} a scratch directory made for the
 case (under Wine through its Z: drive) and removed after it.  Such a case can
-also name files to make in the scratch directory first (empty, or with the
-bytes given), and directories that must, or must not, exist there
-afterwards.
+also name files to make in the scratch directory first (empty, with the
+bytes given, or unreadable), and directories that must, or must not, exist
+there afterwards.  Expected output may also hold {version} (the version the
+build passes in TOOLBELT_EXPECTED_VERSION), {system} (windows or linux) and
+{arch} (read from the program file's own header).
+
+Some cases set the stage differently: standard input typed at a
+pseudo-terminal, standard output a pipe closed after a few bytes, or the
+output compared with that of other arguments.  A case that cannot apply on
+a platform exits 77 with its reason, which CTest counts as skipped.
 """
 import os
 import re
@@ -31,9 +38,13 @@ ZHONG_UTF8 = b"\xe4\xb8\xad"  # U+4E2D
 ZHONG_GBK = b"\xd6\xd0"
 
 
+SKIPPED = 77
+
+
 class Case:
     def __init__(self, name, args, stdin=b"", out=b"", status=0, out_pattern=None, err=None,
-                 scratch=False, files=(), dirs=(), absent=(), contents=None):
+                 scratch=False, files=(), dirs=(), absent=(), contents=None, unreadable=(),
+                 terminal=False, close_after=None, like=None, skip_windows=None):
         self.name = name
         self.args = args
         self.stdin = stdin
@@ -46,9 +57,16 @@ class Case:
         self.dirs = dirs      # directories that exist there afterwards
         self.absent = absent  # names that do not
         self.contents = contents or {}  # files made there first with these bytes
+        self.unreadable = unreadable  # of those, the ones made unreadable
+        self.terminal = terminal  # stdin is typed at a pseudo-terminal
+        self.close_after = close_after  # stdout is closed after this many bytes
+        self.like = like      # arguments whose output (and status 0) this case's must equal
+        self.skip_windows = skip_windows  # why the case cannot apply on Windows (under Wine)
 
 
 HELP = "usage: toolbelt {}"
+NO_PTY = ("a pseudo-terminal is a POSIX device and Windows has none: its consoles end input with Ctrl-Z, "
+          "and what Wine makes of a Unix terminal is not what Windows does")
 
 
 def version_dll(file_ms, file_ls):
@@ -112,6 +130,12 @@ CASES = [
     Case("is-utf8.yes", ["is-utf8", "%E4%B8%AD"], out=b"yes"),
     Case("is-utf8.no", ["is-utf8", "caf%C3%A9"], out=b"no"),
     Case("is-utf8.raw-stdin", ["is-utf8"], stdin=b"a" + ZHONG_UTF8, out=b"yes"),
+    # Valid UTF-8 that the library's test does not take, and what ends it.
+    Case("is-utf8.four-byte", ["is-utf8", "%F0%9F%98%80"], out=b"no"),
+    Case("is-utf8.ascii-alone", ["is-utf8", "abc"], out=b"no"),
+    Case("is-utf8.surrogate", ["is-utf8", "%ED%A0%80"], out=b"no"),
+    Case("is-utf8.cut-short", ["is-utf8", "%E4%B8%AD%C3%A9%E4"], out=b"no"),
+    Case("is-utf8.decoded-nul-ends", ["is-utf8", "%E4%B8%AD%00caf%C3%A9"], out=b"yes"),
     # convert
     Case("convert.utf8-to-936", ["convert", "--from", "65001", "--to", "936"], stdin=ZHONG_UTF8, out=ZHONG_GBK),
     Case("convert.936-to-utf8", ["convert", "--from", "936", "--to", "utf8"], stdin=ZHONG_GBK, out=ZHONG_UTF8),
@@ -125,9 +149,30 @@ CASES = [
     Case("convert.too-large", ["convert", "--from", "65001", "--to", "99999999999", "abc"],
          status=2, err=r"bad code page"),
     Case("convert.missing-to", ["convert", "--from", "65001", "abc"], status=2, err=r"--to is required"),
+    # Code-page names: known answers, spelt as users do (the whole table is
+    # checked against the numbers below).
+    Case("convert.shift-jis", ["convert", "--from", "Shift-JIS", "--to", "utf8"], stdin=b"\x93\xfa\x96\x7b",
+         out="\u65e5\u672c".encode()),
+    Case("convert.big5", ["convert", "--from", "BIG5", "--to", "utf8"], stdin=b"\xa4\xa4", out=ZHONG_UTF8),
+    Case("convert.euc-kr", ["convert", "--from", "EUC_KR", "--to", "utf8"], stdin=b"\xc7\xd1", out="\ud55c".encode()),
+    Case("convert.koi8-r", ["convert", "--from", "KOI8-R", "--to", "utf8"], stdin=b"\xf6", out="\u0416".encode()),
+    Case("convert.to-windows-1251", ["convert", "--from", "utf8", "--to", "Windows-1251"],
+         stdin="\u0416".encode(), out=b"\xc6"),
+    # latin1 is ISO-8859-1: 0x80 is U+0080, where 1252 has the euro sign.
+    Case("convert.latin1-is-not-1252", ["convert", "--from", "Latin1", "--to", "utf8"], stdin=b"\x80\xe9",
+         out=b"\xc2\x80\xc3\xa9"),
+    Case("convert.unknown-name", ["convert", "--from", "klingon", "--to", "utf8", "abc"],
+         status=2, err=r"bad code page 'klingon' for --from"),
+    Case("convert.unknown-name-to", ["convert", "--from", "utf8", "--to", "latin-9", "abc"],
+         status=2, err=r"bad code page 'latin-9' for --to"),
+    # Only the names listed: cpNNNN is not read as a number.
+    Case("convert.cp-unlisted", ["convert", "--from", "cp1200", "--to", "utf8", "abc"],
+         status=2, err=r"bad code page 'cp1200'"),
+    Case("convert.name-with-blank", ["convert", "--from", "utf8 ", "--to", "gbk", "abc"],
+         status=2, err=r"bad code page 'utf8 '"),
     # help
     Case("help.overview", ["--help"], out=None,
-         out_pattern=r"(?s)usage: toolbelt COMMAND.*url-encode.*url-decode.*is-utf8.*convert"),
+         out_pattern=r"(?s)usage: toolbelt COMMAND.*toolbelt --version.*url-encode.*url-decode.*is-utf8.*convert"),
     Case("help.word", ["help"], out=None, out_pattern=r"usage: toolbelt COMMAND"),
     Case("help.of-subcommand", ["help", "convert"], out=None, out_pattern=HELP.format("convert --from")),
     Case("help.option", ["url-decode", "--help"], out=None, out_pattern=HELP.format("url-decode")),
@@ -141,6 +186,17 @@ CASES = [
          err=r"toolbelt url-encode: unknown option --bogus\s+Try 'toolbelt url-encode --help'"),
     Case("usage.too-many", ["is-utf8", "a", "b"], status=2, err=r"too many arguments: 'b'"),
     Case("usage.help-of-unknown", ["help", "url-mangle"], status=2, err=r"unknown command 'url-mangle'"),
+    # --version: the version CMake built with, and what for
+    Case("version", ["--version"], out=b"toolbelt {version} ({system} {arch})\n"),
+    Case("version.extra-argument", ["--version", "x"], status=2, err=r"--version takes no argument: 'x'"),
+    # Standard input at a terminal ends at the first Ctrl-D, as for cat, and
+    # not at the end of the first line.
+    Case("stdin.terminal-one-ctrl-d", ["url-encode"], stdin=b"abc\n\x04", terminal=True, out=b"abc+",
+         skip_windows=NO_PTY),
+    Case("stdin.terminal-lines", ["url-encode"], stdin=b"ab\ncd\n\x04", terminal=True, out=b"ab+cd+",
+         skip_windows=NO_PTY),
+    # A reader that stops early is no failure: 3 MiB of output, read 1 byte.
+    Case("stdout.reader-gone", ["url-encode"], stdin=b"\xff" * (1 << 20), close_after=1, out=b"%"),
     # paths: directory, file name and full path of the command itself; the
     # user's folders, the cache directory two separators below the temporary
     # directory, which comes last
@@ -159,7 +215,11 @@ CASES = [
     Case("mkdir.trailing-separator", ["mkdir", "{tmp}{sep}a{sep}b{sep}"], scratch=True, dirs=["a/b"]),
     Case("mkdir.existing", ["mkdir", "{tmp}"], scratch=True),
     Case("mkdir.file-in-the-way", ["mkdir", "{tmp}{sep}f{sep}g"], scratch=True, files=["f"], status=1,
-         err=r"is not a directory afterwards", absent=["f/g"]),
+         err=r"'[^']*f' is a file, not a directory, so '[^']*g' cannot be made under it", absent=["f/g"]),
+    Case("mkdir.file-further-up", ["mkdir", "{tmp}{sep}f{sep}g{sep}h{sep}"], scratch=True, files=["f"], status=1,
+         err=r"'[^']*f' is a file, not a directory, so"),
+    Case("mkdir.path-is-a-file", ["mkdir", "{tmp}{sep}f"], scratch=True, files=["f"], status=1,
+         err=r"'[^']*f' is a file, not a directory\r?\n"),
     Case("mkdir.missing-path", ["mkdir"], status=2, err=r"a PATH is required"),
     # exists: the three answers, for each kind of path
     Case("exists.directory", ["exists", "--dir", "{tmp}"], scratch=True,
@@ -179,18 +239,77 @@ CASES = [
     # size
     Case("size.thousand", ["size", "{tmp}{sep}f"], scratch=True, contents={"f": b"\r\n" * 500}, out=b"1000\n"),
     Case("size.empty", ["size", "{tmp}{sep}e"], scratch=True, files=["e"], out=b"0\n"),
-    Case("size.missing", ["size", "{tmp}{sep}nothing"], scratch=True, status=1, err=r"is no file that can be read"),
-    Case("size.directory", ["size", "{tmp}"], scratch=True, status=1, err=r"is no file that can be read"),
+    Case("size.missing", ["size", "{tmp}{sep}nothing"], scratch=True, status=1, err=r"'[^']*nothing' does not exist"),
+    Case("size.directory", ["size", "{tmp}"], scratch=True, status=1, err=r"is a directory, not a file"),
+    # The library sizes a file it cannot open at 0, as an empty one.
+    Case("size.unreadable", ["size", "{tmp}{sep}f"], scratch=True, contents={"f": b"text"}, unreadable=["f"],
+         status=1, err=r"'[^']*f' cannot be read"),
     # file-version
     Case("file-version.parts-unsigned", ["file-version", "{tmp}{sep}v.dll"], scratch=True,
          contents={"v.dll": version_dll(0x00060001, 0x1DB1FFFF)}, out=b"6.1.7601.65535\n"),
     Case("file-version.none", ["file-version", "{tmp}{sep}t.txt"], scratch=True, contents={"t.txt": b"text"},
          status=1, err=r"no version information in '.*t\.txt'"),
     Case("file-version.missing", ["file-version", "{tmp}{sep}nothing.dll"], scratch=True, status=1,
-         err=r"no version information"),
+         err=r"'[^']*nothing\.dll' does not exist"),
+    Case("file-version.directory", ["file-version", "{tmp}"], scratch=True, status=1,
+         err=r"is a directory, not a file"),
     Case("file-version.missing-file", ["file-version"], status=2, err=r"a FILE is required"),
     Case("help.exists", ["exists", "--help"], out=None, out_pattern=HELP.format(r"exists \[--dir\] PATH")),
 ]
+
+# A backslash is a legal character of a linux file name, but the library's
+# paths take it for their separator: every path operand holding one is
+# refused before the library sees it, the file there or not, and nothing is
+# made.
+NO_BACKSLASH_NAMES = "on Windows '\\' is the separator itself, so no file name holds one"
+BACKSLASH_REFUSED = (r"cannot pass '[^']*a\\b[^']*' to the library: on linux its paths use '\\' as the "
+                     r"separator, so a file name holding '\\' cannot be named")
+for command, extra in (("exists", []), ("exists", ["--dir"]), ("size", []), ("file-version", []),
+                       ("workdir", []), ("mkdir", [])):
+    CASES.append(Case("%s%s.backslash-name" % (command, "".join(extra)), [command] + extra + ["{tmp}/a\\b/c"],
+                      scratch=True, files=["a\\b"] if command != "mkdir" else (), absent=["a"], status=2,
+                      err=BACKSLASH_REFUSED, skip_windows=NO_BACKSLASH_NAMES))
+
+# The code-page names of `convert --help`, each checked against its number:
+# the same output for all high bytes in, and for text of many scripts out.
+CODE_PAGE_NAMES = [
+    (65001, ["utf-8", "utf8"]), (936, ["gbk", "cp936"]), (54936, ["gb18030"]), (950, ["big5", "cp950"]),
+    (932, ["shift_jis", "sjis", "cp932"]), (949, ["euc-kr", "cp949"]), (1361, ["johab"]),
+    (874, ["cp874", "windows-874"]),
+] + [(n, ["cp%d" % n, "windows-%d" % n]) for n in range(1250, 1259)] + [
+    (n, ["cp%d" % n]) for n in (437, 850, 852, 855, 857, 860, 861, 862, 863, 864, 865, 866, 869)] + [
+    (20127, ["us-ascii", "ascii"]), (20866, ["koi8-r"]), (21866, ["koi8-u"]), (28591, ["iso-8859-1", "latin1"]),
+] + [(28590 + n, ["iso-8859-%d" % n]) for n in range(2, 10)] + [
+    (28603, ["iso-8859-13"]), (28605, ["iso-8859-15"]), (0, ["acp"]), (3, ["thread"]),
+]
+# (Not 0x80: Windows' 20127 reads it as U+0000, which would end the text.)
+HIGH_BYTES = bytes(range(0x81, 0x100))
+NO_GB18030 = "Wine has no code page 54936 (GB18030), which Windows has"
+# Text of many scripts, for the way out.
+MANY_SCRIPTS = "\u00e9\u00df\u0416\u03a9\u05d0\u0639\u0e01\u4e2d\u65e5\ud55c\u20ac\u0151\u0103".encode()
+for number, names in CODE_PAGE_NAMES:
+    for name in names:
+        skip = NO_GB18030 if number == 54936 else None
+        CASES.append(Case("convert.name.from-" + name, ["convert", "--from", name, "--to", "utf8"],
+                          stdin=HIGH_BYTES, out=None, like=["convert", "--from", str(number), "--to", "utf8"],
+                          skip_windows=skip))
+        CASES.append(Case("convert.name.to-" + name, ["convert", "--from", "utf8", "--to", name.upper()],
+                          stdin=MANY_SCRIPTS, out=None, like=["convert", "--from", "utf8", "--to", str(number)],
+                          skip_windows=skip))
+CASES.append(Case("help.convert-code-pages", ["convert", "--help"], out=None, out_pattern="(?s)" + "".join(
+    r"(?=.*(?<![0-9])%d +%s(?![\w-]))" % (number, re.escape(", ".join(names))) for number, names in CODE_PAGE_NAMES)))
+
+# What --help must say of behaviour that looks like a fault until read.
+for command, pattern in (
+        ("is-utf8", r"(?s)narrower than valid UTF-8.*three bytes long.*ends at its first NUL byte"),
+        ("url-encode", r"ends at its first NUL byte"),
+        ("url-decode", r"first NUL byte"),
+        ("convert", r"ends at its first NUL byte"),
+        ("folders", r"(?s)two separators.*not tidied: callers of the library may compare"),
+        ("temp-name", r"(?s)That file stays behind")):
+    # The help texts are wrapped: a blank in the pattern is any white space.
+    CASES.append(Case("help.%s-says" % command, [command, "--help"], out=None,
+                      out_pattern=pattern.replace(" ", r"\s+")))
 
 
 def hexdump(data):
@@ -207,6 +326,63 @@ def fill(text, places):
     return text
 
 
+def architecture(program):
+    """What the program file is built for, from its ELF or PE header."""
+    with open(program, "rb") as f:
+        head = f.read(4096)
+    if head[:4] == b"\x7fELF":
+        machine = struct.unpack_from("<H", head, 18)[0]
+        names = {62: "x86_64", 3: "x86", 183: "arm64", 40: "arm"}
+    else:
+        pe = struct.unpack_from("<I", head, 0x3C)[0]
+        machine = struct.unpack_from("<H", head, pe + 4)[0]
+        names = {0x8664: "x86_64", 0x14C: "x86", 0xAA64: "arm64", 0x1C4: "arm"}
+    return names.get(machine, "machine %#x" % machine)
+
+
+class Outcome:
+    def __init__(self, returncode, stdout, stderr, problem=None):
+        self.returncode, self.stdout, self.stderr, self.problem = returncode, stdout, stderr, problem
+
+
+def at_terminal(argv, typed):
+    """Runs argv with standard input a pseudo-terminal on which typed is
+    typed; standard output and error stay pipes, so that they hold only what
+    the program wrote."""
+    master, slave = os.openpty()
+    try:
+        proc = subprocess.Popen(argv, stdin=slave, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        os.close(slave)
+        slave = None
+        os.write(master, typed)
+        try:
+            out, err = proc.communicate(timeout=60)
+            return Outcome(proc.returncode, out, err)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            out, err = proc.communicate()
+            return Outcome(proc.returncode, out, err, "still reading standard input after the Ctrl-D")
+    finally:
+        os.close(master)
+        if slave is not None:
+            os.close(slave)
+
+
+def reader_gone(argv, stdin, count):
+    """Runs argv with standard output a pipe that is closed after count bytes
+    are read from it."""
+    with tempfile.TemporaryFile() as source:
+        # From a file, so that the program's input never waits on us.
+        source.write(stdin)
+        source.seek(0)
+        proc = subprocess.Popen(argv, stdin=source, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        out = proc.stdout.read(count)
+        proc.stdout.close()
+        err = proc.stderr.read()
+        proc.stderr.close()
+        return Outcome(proc.wait(), out, err)
+
+
 def run(case, command):
     windows = any(part.endswith(".exe") for part in command)
     scratch = tempfile.mkdtemp(prefix="toolbelt-cli-") if case.scratch else None
@@ -218,7 +394,12 @@ def run(case, command):
 
 
 def check(case, command, windows, scratch):
-    places = {"sep": "\\" if windows else "/", "root": "C:\\" if windows else "/"}
+    if windows and case.skip_windows:
+        print("skipped on Windows: " + case.skip_windows)
+        return SKIPPED
+    places = {"sep": "\\" if windows else "/", "root": "C:\\" if windows else "/",
+              "version": os.environ.get("TOOLBELT_EXPECTED_VERSION", "(TOOLBELT_EXPECTED_VERSION is not set)"),
+              "system": "windows" if windows else "linux", "arch": architecture(command[-1])}
     if scratch:
         # Wine's Z: drive is the root of the file system.
         places["tmp"] = "Z:" + scratch.replace("/", "\\") if windows else scratch
@@ -227,11 +408,29 @@ def check(case, command, windows, scratch):
         for name, data in case.contents.items():
             with open(os.path.join(scratch, name), "wb") as f:
                 f.write(data)
+        for name in case.unreadable:
+            os.chmod(os.path.join(scratch, name), 0)
+            if os.access(os.path.join(scratch, name), os.R_OK):
+                print("skipped: this user reads every file (root), so none can be made unreadable")
+                return SKIPPED
     args = [fill(a, places) for a in case.args]
     expected_out = fill(case.out, places) if case.out is not None else None
-    proc = subprocess.run(command + args, input=case.stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    stderr = proc.stderr.decode("utf-8", "replace")
     problems = []
+    if case.terminal:
+        proc = at_terminal(command + args, case.stdin)
+    elif case.close_after is not None:
+        proc = reader_gone(command + args, case.stdin, case.close_after)
+    else:
+        proc = subprocess.run(command + args, input=case.stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if getattr(proc, "problem", None):
+        problems.append(proc.problem)
+    if case.like is not None:
+        other = subprocess.run(command + case.like, input=case.stdin, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+        if other.returncode != 0:
+            problems.append("toolbelt %s: exit status %d" % (" ".join(case.like), other.returncode))
+        expected_out = other.stdout
+    stderr = proc.stderr.decode("utf-8", "replace")
     for name in case.dirs:
         if not os.path.isdir(os.path.join(scratch, name)):
             problems.append("no directory %s afterwards" % name)
