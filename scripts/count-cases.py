@@ -25,7 +25,7 @@ END = re.compile(r"^\[ +(OK|SKIPPED|FAILED) +\] (\S+?)(?:, where .*)? \(\d+ ms\)
 SKIP_LINE = re.compile(r"^.*:\d+: Skipped$")
 # What a non-GoogleTest entry prints when it skips ("package test skipped:
 # reason", "skipped: reason").
-OTHER_SKIP = re.compile(r"skipped:\s*(.*)", re.IGNORECASE)
+OTHER_SKIP = re.compile(r"skipped(?: on \w+)?:\s*(.*)", re.IGNORECASE)
 
 # Entries that set the stage rather than test anything.
 FIXTURES = re.compile(r"^wine\.session\.")
@@ -81,7 +81,8 @@ def count_preset(path):
         output = "".join(e.text or "" for e in case.iter("system-out"))
         skipped = case.find("skipped")
         failed_entry = status == "fail" or (
-            status == "notrun" and (skipped is None or skipped.get("message") not in CTEST_SKIPS))
+            status == "notrun" and (skipped is None or
+                                    not (skipped.get("message") or "").startswith(CTEST_SKIPS)))
         if FIXTURES.match(name):
             if failed_entry:
                 count.failed.append(name)
