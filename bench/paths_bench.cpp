@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -82,6 +83,49 @@ void BM_create_directories_16ExistingLevels(benchmark::State& state) {
 BENCHMARK(BM_mkdirEx_16ExistingLevels);
 BENCHMARK(BM_create_directories_16ExistingLevels);
 
+// mkdirEx over a long path of short levels ("a\\" each), state.range(0)
+// bytes long: every level is tested, and the time per byte shows whether
+// the walk stays linear in the path's length (a walk that copied every
+// level grew with its square).  Two stages: below a real tree of such
+// levels that exists as deep as the system takes a path (4 KiB on linux),
+// where the system's own walk of each level costs the most and the levels
+// beyond are refused by their length; and below a file, where the system
+// refuses every level at once and the library's walk is what is left.
+const std::filesystem::path& LevelsRoot() {
+    static const std::filesystem::path root = [] {
+        const std::filesystem::path p = std::filesystem::temp_directory_path() / "toolbelt-paths-bench-levels";
+        std::filesystem::create_directories(p);
+        std::string native = p.string();
+        // The deepest "a/a/.../a" that the system still takes as one path.
+        while (native.size() + 3 < 4096) {
+            std::error_code error;
+            std::filesystem::create_directory(native + "/a", error);
+            if (error) break;
+            native += "/a";
+        }
+        std::FILE* file = std::fopen((p / "file").string().c_str(), "wb");
+        if (file != nullptr) std::fclose(file);
+        return p;
+    }();
+    return root;
+}
+
+void ShortLevels(benchmark::State& state, const std::filesystem::path& below) {
+    std::string path = LibraryForm(below.string());
+    while (path.size() < static_cast<std::size_t>(state.range(0))) path += "\\a";
+    for (auto _ : state) benchmark::DoNotOptimize(mkdirEx(path.c_str()));
+    // Seconds per byte of the path.
+    state.counters["per_byte"] = benchmark::Counter(
+        static_cast<double>(path.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_mkdirEx_ShortLevels_ExistingTree(benchmark::State& state) { ShortLevels(state, LevelsRoot()); }
+
+void BM_mkdirEx_ShortLevels_BelowAFile(benchmark::State& state) { ShortLevels(state, LevelsRoot() / "file"); }
+
+BENCHMARK(BM_mkdirEx_ShortLevels_ExistingTree)->Arg(4 << 10)->Arg(64 << 10)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_mkdirEx_ShortLevels_BelowAFile)->Arg(4 << 10)->Arg(64 << 10)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,5 +135,6 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     std::error_code error;
     std::filesystem::remove_all(std::filesystem::temp_directory_path() / "toolbelt-paths-bench", error);
+    std::filesystem::remove_all(std::filesystem::temp_directory_path() / "toolbelt-paths-bench-levels", error);
     return 0;
 }

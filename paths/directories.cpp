@@ -2,6 +2,8 @@
 // level of a directory path made.
 #include "paths/directories.h"
 
+#include <string>
+
 #include "Toolbelt.h"
 
 namespace toolbelt {
@@ -19,23 +21,30 @@ const DirectoryCalls kPlatformDirectoryCalls = {PlatformAccess, PlatformMkdir};
 int MakeDirectories(const char* path, const DirectoryCalls& calls) {
     // Every level is a prefix that ends in a backslash, so the last one
     // needs one too; the empty text becomes "\".
-    CStringT work(path);
-    if (work.Right(1).Compare("\\") != 0) work += "\\";
+    std::string work(path != nullptr ? path : "");
+    if (work.empty() || work.back() != '\\') work += '\\';
 
     // A drive's root ("C:\") is neither tested nor made.  A text that starts
     // with a backslash has nothing before it to be a colon: its levels start
     // at position 0 ("\", "\\", "\\server\", ... for a network path).
-    int p = work.Find('\\', 0);
-    if (p > 0 && work[p - 1] == ':') p = work.Find('\\', p + 1);
+    std::size_t p = work.find('\\');
+    if (p > 0 && work[p - 1] == ':') p = work.find('\\', p + 1);
 
-    while (p != -1) {
-        const CStringT level = work.Left(p + 1);
+    // The levels are handed over from the one working text, cut with a NUL
+    // after each backslash in turn and mended after the calls: a copy of
+    // each level would make the walk quadratic in the path's length.  The
+    // text ends in its backslash, so the last cut falls on its own NUL.
+    char* const text = &work[0];
+    while (p != std::string::npos) {
+        const char kept = text[p + 1];
+        text[p + 1] = '\0';
         // Anything that exists, a file too, is left alone; a level that
         // cannot be made is passed over and the longer ones still tried, each
         // on its own: callers test the directory afterwards, which is why
         // the answer is always 1.
-        if (calls.access(level, 0) == -1) calls.mkdir(level);
-        p = work.Find('\\', p + 1);
+        if (calls.access(text, 0) == -1) calls.mkdir(text);
+        text[p + 1] = kept;
+        p = work.find('\\', p + 1);
     }
     return 1;
 }

@@ -113,3 +113,19 @@ TEST(MakeDirectories, FailedLevelsDoNotStopTheLongerOnes) {
     EXPECT_EQ(FakeRuntime::calls, TestedAndMade({"C:\\a\\", "C:\\a\\b\\", "C:\\a\\b\\c\\"}))
         << "calls:" << Show(FakeRuntime::calls);
 }
+
+TEST(MakeDirectories, EveryLevelOfALongPathWhole) {
+    // The levels are cut from one working text: each must come out whole,
+    // with the text after it mended before the next, also where a level is
+    // an empty name or ends the path.
+    std::string path = "C:";
+    std::vector<std::string> levels;
+    for (int i = 0; i < 3000; ++i) {
+        path += i % 7 == 3 && i != 2999 ? "\\" : "\\l" + std::to_string(i);
+        levels.push_back(path + "\\");
+    }
+    FakeRuntime::Reset();
+    EXPECT_EQ(toolbelt::MakeDirectories(path.c_str(), kFake), 1);
+    ASSERT_EQ(FakeRuntime::calls.size(), 2 * levels.size());
+    EXPECT_TRUE(FakeRuntime::calls == TestedAndMade(levels)) << "the first level given: " << FakeRuntime::calls[0];
+}

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "platform/win32.h"
 #include "scratch.h"
@@ -107,4 +108,17 @@ TEST(DirectoryRuntime, AccessAndMkdir) {
     ASSERT_TRUE(paths_test::WriteBytes(scratch.path() + "file", ""));
     EXPECT_EQ(_access((scratch.path() + "file").c_str(), 0), 0) << "any kind of entry exists";
     EXPECT_EQ(_access("\\", 0), 0) << "the root";
+}
+
+TEST(DirectoryRuntime, PathLongerThanTheSystemTakes) {
+    // Refused, whatever lies on the way: no system takes 5000 characters in
+    // one path (linux: PATH_MAX, 4096 bytes; Windows' narrow calls:
+    // MAX_PATH).
+    Scratch scratch;
+    ASSERT_TRUE(scratch.ok());
+    std::string path = scratch.path();
+    while (path.size() < 5000) path += "a\\";
+    EXPECT_EQ(_access(path.c_str(), 0), -1);
+    EXPECT_EQ(_mkdir(path.c_str()), -1);
+    EXPECT_EQ(paths_test::List(scratch.path()), std::vector<std::string>{});
 }
