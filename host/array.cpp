@@ -1,6 +1,7 @@
 // CStringArray: a block of CStringT objects owned by this library.
 #include "afx.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -18,8 +19,18 @@ void CStringArray::RemoveAll() {
     m_nSize = m_nMaxSize = 0;
 }
 
+namespace {
+
+// The most elements one block can hold: its size in bytes must be a size_t
+// and its last index an INT_PTR (a 32-bit int on windows).
+constexpr INT_PTR kMaxElements =
+    static_cast<INT_PTR>(std::min<std::uintmax_t>(SIZE_MAX / sizeof(CStringT), INTPTR_MAX));
+
+}  // namespace
+
 void CStringArray::SetSize(INT_PTR new_size, INT_PTR grow_by) {
     if (new_size < 0) throw std::invalid_argument("CStringArray::SetSize: negative size");
+    if (new_size > kMaxElements) throw std::bad_alloc();
     if (grow_by >= 0) m_nGrowBy = grow_by;
     if (new_size == 0) {
         RemoveAll();
@@ -34,11 +45,18 @@ void CStringArray::SetSize(INT_PTR new_size, INT_PTR grow_by) {
             if (step < 4) step = 4;
             if (step > 1024) step = 1024;
         }
-        INT_PTR capacity = m_nMaxSize + step;
+        // The step is room for later growth, not part of the request: one
+        // that cannot be held is dropped, and so is one that cannot be
+        // allocated, rather than failing a size that can.
+        INT_PTR capacity = step <= kMaxElements - m_nMaxSize ? m_nMaxSize + step : new_size;
         if (capacity < new_size) capacity = new_size;
-        if (static_cast<std::uintmax_t>(capacity) > SIZE_MAX / sizeof(CStringT)) throw std::bad_alloc();
-        CStringT* fresh = static_cast<CStringT*>(std::malloc(static_cast<std::size_t>(capacity) * sizeof(CStringT)));
-        if (!fresh) throw std::bad_alloc();
+        void* raw = std::malloc(static_cast<std::size_t>(capacity) * sizeof(CStringT));
+        if (!raw && capacity > new_size) {
+            capacity = new_size;
+            raw = std::malloc(static_cast<std::size_t>(capacity) * sizeof(CStringT));
+        }
+        if (!raw) throw std::bad_alloc();
+        CStringT* fresh = static_cast<CStringT*>(raw);
         for (INT_PTR i = 0; i < m_nSize; ++i) {
             new (&fresh[i]) CStringT(std::move(m_pData[i]));
             m_pData[i].~CStringT();
@@ -66,16 +84,13 @@ void CStringArray::SetAt(INT_PTR i, const char* text) { ElementAt(i) = text; }
 
 void CStringArray::SetAt(INT_PTR i, const CStringT& text) { ElementAt(i) = text; }
 
-void CStringArray::SetAtGrow(INT_PTR i, const char* text) {
-    if (i < 0) throw std::out_of_range("CStringArray index out of range");
-    CStringT value(text);  // text may lie in an element that growing moves
-    if (i >= m_nSize) SetSize(i + 1);
-    m_pData[i] = std::move(value);
-}
+void CStringArray::SetAtGrow(INT_PTR i, const char* text) { SetAtGrow(i, CStringT(text)); }
 
 void CStringArray::SetAtGrow(INT_PTR i, const CStringT& text) {
     if (i < 0) throw std::out_of_range("CStringArray index out of range");
-    CStringT value(text);
+    // i + 1 elements, which may be more than a block can hold.
+    if (i >= kMaxElements) throw std::bad_alloc();
+    CStringT value(text);  // text may be an element that growing moves
     if (i >= m_nSize) SetSize(i + 1);
     m_pData[i] = std::move(value);
 }

@@ -2,6 +2,7 @@
 #include "afx.h"
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,13 @@ struct Block {
 
 constexpr int kStatic = -1;
 
+// The longest text a block holds.  Lengths are ints, and a whole block (its
+// header, the text and the NUL) stays within INT_MAX bytes, so no size worked
+// out from a length can overflow, in an int or in a 32-bit size_t.  Every
+// request beyond it is refused with std::bad_alloc, as an allocation that
+// cannot be made.
+constexpr int kMaxLength = INT_MAX - static_cast<int>(sizeof(Block)) - 1;
+
 struct EmptyBlock {
     Block header;
     char nul;
@@ -36,8 +44,7 @@ char* EmptyText() noexcept { return g_empty.header.text(); }
 
 // A block for capacity characters and the NUL, with one reference.
 Block* Allocate(int capacity) {
-    if (capacity < 0 || static_cast<std::size_t>(capacity) > INT_MAX - sizeof(Block) - 1)
-        throw std::bad_alloc();
+    if (capacity < 0 || capacity > kMaxLength) throw std::bad_alloc();
     void* raw = std::malloc(sizeof(Block) + static_cast<std::size_t>(capacity) + 1);
     if (!raw) throw std::bad_alloc();
     Block* b = static_cast<Block*>(raw);
@@ -62,10 +69,15 @@ void Release(char* text) noexcept {
     }
 }
 
+// The length of a C string that is to become (part of) a text.
+int TextLength(std::size_t length) {
+    if (length > static_cast<std::size_t>(kMaxLength)) throw std::bad_alloc();
+    return static_cast<int>(length);
+}
+
 char* NewText(const char* text, std::size_t length) {
     if (length == 0) return EmptyText();
-    if (length > INT_MAX) throw std::bad_alloc();
-    Block* b = Allocate(static_cast<int>(length));
+    Block* b = Allocate(TextLength(length));
     std::memcpy(b->text(), text, length);
     b->text()[length] = '\0';
     b->length = static_cast<int>(length);
@@ -73,12 +85,10 @@ char* NewText(const char* text, std::size_t length) {
 }
 
 // Growth for appends: half as much again, so that appending byte by byte
-// stays linear.
+// stays linear, up to the longest text a block holds.
 int GrownCapacity(int current, int needed) {
-    long long grown = static_cast<long long>(current) + current / 2;
-    if (grown < needed) grown = needed;
-    if (grown > INT_MAX - 64) grown = needed;
-    return static_cast<int>(grown);
+    int grown = current <= kMaxLength - current / 2 ? current + current / 2 : kMaxLength;
+    return grown < needed ? needed : grown;
 }
 
 }  // namespace
@@ -202,8 +212,16 @@ int CStringT::Replace(const char* old_text, const char* new_text) {
     for (const char* p = m_pszData; (p = std::strstr(p, old_text)) != nullptr; p += old_len) ++count;
     if (count == 0) return 0;
 
-    const long long result_len = len + static_cast<long long>(count) * (static_cast<long long>(new_len) - static_cast<long long>(old_len));
-    if (result_len > INT_MAX) throw std::bad_alloc();
+    // The hits do not overlap, so count * old_len <= len; each one changes
+    // the length by new_len - old_len.
+    std::size_t result_len = static_cast<std::size_t>(len);
+    if (new_len >= old_len) {
+        const std::size_t growth = new_len - old_len;
+        if (growth > static_cast<std::size_t>(kMaxLength - len) / static_cast<std::size_t>(count)) throw std::bad_alloc();
+        result_len += growth * static_cast<std::size_t>(count);
+    } else {
+        result_len -= (old_len - new_len) * static_cast<std::size_t>(count);
+    }
     Block* b = Allocate(static_cast<int>(result_len));
     char* out = b->text();
     const char* p = m_pszData;
@@ -248,9 +266,15 @@ void CStringT::FormatV(const char* format, va_list args) {
     if (!format) throw std::invalid_argument("CStringT::Format without a format");
     va_list measure;
     va_copy(measure, args);
+    errno = 0;
     int needed = std::vsnprintf(nullptr, 0, format, measure);
     va_end(measure);
-    if (needed < 0) throw std::invalid_argument("CStringT::Format: bad format");
+    if (needed < 0) {
+        // A result longer than INT_MAX is refused by the C runtime itself,
+        // which counts in an int; it is still a text too long to hold.
+        if (errno == EOVERFLOW) throw std::bad_alloc();
+        throw std::invalid_argument("CStringT::Format: bad format");
+    }
     // A fresh block: the arguments may point into this string.
     Block* b = Allocate(needed);
     std::vsnprintf(b->text(), static_cast<std::size_t>(needed) + 1, format, args);
@@ -262,7 +286,7 @@ void CStringT::FormatV(const char* format, va_list args) {
 void CStringT::Append(const char* text, int length) {
     if (length <= 0) return;
     int len = GetLength();
-    if (length > INT_MAX - len) throw std::bad_alloc();
+    if (length > kMaxLength - len) throw std::bad_alloc();
     Block* b = BlockOf(m_pszData);
     bool shared = b->refs.load(std::memory_order_acquire) != 1;
     if (shared || b->capacity < len + length) {
@@ -282,7 +306,7 @@ void CStringT::Append(const char* text, int length) {
 }
 
 CStringT& CStringT::operator+=(const char* text) {
-    if (text) Append(text, static_cast<int>(std::strlen(text)));
+    if (text) Append(text, TextLength(std::strlen(text)));
     return *this;
 }
 

@@ -74,7 +74,9 @@ public:
     int Replace(const char* old_text, const char* new_text);
     int Replace(char old_ch, char new_ch);
 
-    // The C runtime's formatting rules.
+    // The C runtime's formatting rules.  A result longer than the longest
+    // text throws std::bad_alloc, a format the runtime rejects
+    // std::invalid_argument.
     void Format(const char* format, ...);
     void FormatV(const char* format, va_list args);
 

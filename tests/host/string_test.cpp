@@ -2,12 +2,66 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include "afx.h"
+
+namespace {
+
+#if defined(__linux__)
+// A C string longer than INT_MAX bytes ('a's, then a NUL) in 1 MiB of
+// memory: one memory file of 'a's mapped over and over, then a page of
+// zeros, so that the text costs address space and no RAM.
+class HugeText {
+public:
+    explicit HugeText(std::size_t mebibytes) : size_((mebibytes << 20) + kPage) {
+        const int letters = memfd_create("letters", MFD_CLOEXEC), zeros = memfd_create("zeros", MFD_CLOEXEC);
+        void* base = mmap(nullptr, size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (letters >= 0 && zeros >= 0 && base != MAP_FAILED && ftruncate(letters, kMiB) == 0 &&
+            ftruncate(zeros, kPage) == 0) {
+            const std::string fill(kMiB, 'a');
+            bool mapped = pwrite(letters, fill.data(), kMiB, 0) == static_cast<ssize_t>(kMiB);
+            char* const at = static_cast<char*>(base);
+            for (std::size_t i = 0; mapped && i < mebibytes; ++i)
+                mapped = mmap(at + (i << 20), kMiB, PROT_READ, MAP_SHARED | MAP_FIXED, letters, 0) != MAP_FAILED;
+            if (mapped && mmap(at + (mebibytes << 20), kPage, PROT_READ, MAP_SHARED | MAP_FIXED, zeros, 0) != MAP_FAILED)
+                text_ = at;
+        }
+        if (base != MAP_FAILED && !text_) munmap(base, size_);
+        base_ = text_ ? base : nullptr;
+        if (letters >= 0) close(letters);
+        if (zeros >= 0) close(zeros);
+    }
+    ~HugeText() {
+        if (base_) munmap(base_, size_);
+    }
+    HugeText(const HugeText&) = delete;
+    HugeText& operator=(const HugeText&) = delete;
+
+    const char* c_str() const { return text_; }
+
+private:
+    static constexpr std::size_t kMiB = std::size_t(1) << 20;
+    static constexpr std::size_t kPage = 4096;
+    std::size_t size_;
+    void* base_ = nullptr;
+    const char* text_ = nullptr;
+};
+#endif
+
+}  // namespace
 
 TEST(CStringT, ConstructAndAssign) {
     CStringT empty;
@@ -164,4 +218,60 @@ TEST(CStringT, ConcurrentCopiesOfOneString) {
     CStringT after(original);
     after += "!";
     EXPECT_EQ(original, "shared between threads");
+}
+
+// Growth that the longest text cannot hold throws std::bad_alloc, with the
+// string left as it was; no request is cut short or dropped.
+TEST(CStringT, GrowthPastTheLongestText) {
+    const std::string hits(4096, '+');
+    const std::string half(std::size_t(1) << 19, 'x');  // 4096 of them: 2^31 bytes
+    struct Case {
+        const char* what;
+        std::function<void(CStringT&)> call;
+    };
+    const Case cases[] = {
+        {"Replace(char*) to 2^31 bytes", [&](CStringT& s) { s.Replace("+", half.c_str()); }},
+        {"GetBuffer(INT_MAX)", [](CStringT& s) { s.GetBuffer(INT_MAX); }},
+        {"GetBufferSetLength(INT_MAX)", [](CStringT& s) { s.GetBufferSetLength(INT_MAX); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CStringT s(hits.c_str());
+        EXPECT_THROW(c.call(s), std::bad_alloc);
+        EXPECT_EQ(std::string(s.GetString()), hits);
+    }
+}
+
+TEST(CStringT, TextsLongerThanAnInt) {
+#if !defined(__linux__)
+    GTEST_SKIP() << "a text longer than INT_MAX bytes needs more address space than a 32-bit process has";
+#else
+    // 2 GiB and 1 MiB of 'a's.
+    const HugeText huge(2049);
+    if (!huge.c_str()) GTEST_SKIP() << "could not map a text of 2 GiB (memfd_create or mmap refused)";
+    const char* const h = huge.c_str();
+    struct Case {
+        const char* what;
+        std::function<void(CStringT&)> call;
+    };
+    const Case cases[] = {
+        {"CStringT(text)", [=](CStringT&) { CStringT t(h); }},
+        {"operator=", [=](CStringT& s) { s = h; }},
+        {"operator+=", [=](CStringT& s) { s += h; }},
+        {"CStringT + text", [=](CStringT& s) { s = s + h; }},
+        {"text + CStringT", [=](CStringT& s) { s = h + s; }},
+        {"Replace(char*)", [=](CStringT& s) { s.Replace("b", h); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CStringT s("abc");
+        EXPECT_THROW(c.call(s), std::bad_alloc);
+        EXPECT_EQ(s, "abc");
+    }
+    CStringArray a;
+    a.Add("kept");
+    EXPECT_THROW(a.Add(h), std::bad_alloc);
+    ASSERT_EQ(a.GetSize(), 1);
+    EXPECT_EQ(a[0], "kept");
+#endif
 }
