@@ -19,13 +19,34 @@ CStringT PathOperand(const Invocation& invocation, const char* what) {
     return ToCString(ToLibraryPath(invocation.operands()[0]));
 }
 
-// The library answers a query about a path that is missing, or that is a
-// directory, as it answers one about a file that holds nothing; these tell
-// the user which it was.
+// What native is when it exists as no regular file and no directory, or
+// null.  The library gives such a path no size and no version, as a file it
+// cannot open (a FIFO or a terminal has no size to seek to, and opening one
+// could wait for ever).
+const char* OtherKind(const std::string& native) {
+    struct stat st;
+    if (stat(native.c_str(), &st) != 0) return nullptr;
+    switch (st.st_mode & S_IFMT) {
+    case S_IFIFO: return "a FIFO (named pipe)";
+    case S_IFCHR: return "a character device";
+#if defined(S_IFBLK)
+    case S_IFBLK: return "a block device";
+#endif
+#if defined(S_IFSOCK)
+    case S_IFSOCK: return "a socket";
+#endif
+    default: return nullptr;
+    }
+}
+
+// The library answers a query about a path that is missing, that is a
+// directory, or that is no regular file, as it answers one about a file
+// that holds nothing; these tell the user which it was.
 void FailUnlessFile(const Invocation& invocation, const CStringT& path) {
     const std::string& native = invocation.operands()[0];
     if (!IsPathExists(path)) throw Failure("'" + native + "' does not exist");
     if (FileExists(path, 1)) throw Failure("'" + native + "' is a directory, not a file");
+    if (const char* kind = OtherKind(native)) throw Failure("'" + native + "' is " + kind + ", not a regular file");
 }
 
 // --- exists -----------------------------------------------------------------
@@ -70,11 +91,12 @@ const char kSizeHelp[] =
     "\n"
     "Prints the size of the file PATH in bytes (GetFileSize).  The library\n"
     "answers 0 for a file it cannot open, as for an empty one; the command\n"
-    "then looks, and exits 1 when PATH does not exist, is a directory or\n"
-    "cannot be read.  4294967295 means that the size could not be told (a\n"
-    "pipe) or, on Windows, that it is 4 GiB or more.  On linux a PATH holding\n"
-    "'\\' is refused (exit 2): the library's paths use '\\' as their\n"
-    "separator, so it cannot name such a file.\n"
+    "then looks, and exits 1 when PATH does not exist, is a directory, is no\n"
+    "regular file (a FIFO, a device such as /dev/zero or NUL, a socket) or\n"
+    "cannot be read.  4294967295 means that the size could not be told (on\n"
+    "Windows, a pipe) or, on Windows, that it is 4 GiB or more.  On linux a\n"
+    "PATH holding '\\' is refused (exit 2): the library's paths use '\\' as\n"
+    "their separator, so it cannot name such a file.\n"
     "\n"
     "  toolbelt size /etc/hostname    9\n";
 
@@ -99,8 +121,8 @@ const char kFileVersionHelp[] =
     "\n"
     "Prints the file version in FILE's version resource (GetFileVersion):\n"
     "major.minor.build.revision, each an unsigned 16-bit number.  Exits 1 when\n"
-    "FILE does not exist, is a directory, or has no version information (each\n"
-    "with its own message).  On linux the files that carry one are PE files\n"
+    "FILE does not exist, is a directory or no regular file, or has no version\n"
+    "information (each with its own message).  On linux the files that carry one are PE files\n"
     "(Windows programs and libraries, 32- or 64-bit), and a FILE holding '\\'\n"
     "is refused (exit 2): the library's paths use '\\' as their separator, so\n"
     "it cannot name such a file.\n"

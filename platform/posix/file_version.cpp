@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/posix/paths.h"
+#include "platform/posix/regular_file.h"
 
 namespace toolbelt::posix {
 
@@ -171,19 +172,21 @@ public:
             error_ = ERROR_INVALID_PARAMETER;
             return;
         }
-        fd_ = ::open(ToNativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+        // Only regular files have offsets to read at; a directory, FIFO,
+        // device or socket holds no version information, and is never
+        // waited on to find that out.
+        fd_ = OpenRegularFile(ToNativePath(path), O_RDONLY);
         if (fd_ < 0) {
             error_ = errno == ENOENT ? ERROR_FILE_NOT_FOUND
                    : errno == ENOTDIR || errno == ENAMETOOLONG ? ERROR_PATH_NOT_FOUND
                    : errno == EACCES ? ERROR_ACCESS_DENIED
+                   : errno == EISDIR || errno == ENXIO ? ERROR_RESOURCE_DATA_NOT_FOUND
                                      : ERROR_FILE_NOT_FOUND;
             return;
         }
         struct stat st;
-        // Only regular files have offsets to read at; a directory, device or
-        // pipe holds no version information.
-        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-            error_ = ERROR_RESOURCE_DATA_NOT_FOUND;
+        if (::fstat(fd_, &st) != 0) {
+            error_ = ERROR_FILE_NOT_FOUND;
             return;
         }
         size_ = static_cast<std::uint64_t>(st.st_size);

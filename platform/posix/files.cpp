@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/posix/paths.h"
+#include "platform/posix/regular_file.h"
 #include "platform/win32.h"
 
 // Sizes beyond 4 GiB come out whole only where off_t and long are 64 bits.
@@ -37,7 +39,56 @@ DWORD ErrorFromErrno(int error) {
     }
 }
 
+// The open(2) flags of a stdio mode, or -1 for a mode stdio refuses.  Only
+// the first letter and '+' change what is opened; 'b' and 't', which
+// Windows' runtime reads, and glibc's own letters mean nothing here.
+int OpenFlags(const char* mode) {
+    const bool both = std::strchr(mode, '+') != nullptr;
+    switch (mode[0]) {
+    case 'r': return both ? O_RDWR : O_RDONLY;
+    case 'w': return (both ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+    case 'a': return (both ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    default: return -1;
+    }
+}
+
+// The fdopen mode for a descriptor opened with flags: creating and
+// truncating are done by then, and only the access and appending remain.
+const char* StreamMode(int flags) {
+    const bool append = (flags & O_APPEND) != 0;
+    switch (flags & O_ACCMODE) {
+    case O_RDONLY: return "r";
+    case O_WRONLY: return append ? "a" : "w";
+    default: return append ? "a+" : "r+";
+    }
+}
+
 }  // namespace
+
+namespace toolbelt::posix {
+
+int OpenRegularFile(const std::string& native, int flags, mode_t mode) {
+    const int fd = ::open(native.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    if (fd < 0) return -1;
+    struct stat st;
+    int error = 0;
+    if (::fstat(fd, &st) != 0)
+        error = errno;
+    else if (S_ISDIR(st.st_mode))
+        error = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        error = ENXIO;
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        error = errno;
+    if (error != 0) {
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace toolbelt::posix
 
 BOOL PathFileExistsA(LPCSTR pszPath) {
     struct stat st;
@@ -87,19 +138,25 @@ int _stat64i32(const char* path, struct _stat64i32* buffer) {
 
 FILE* _fsopen(const char* path, const char* mode, int shflag) {
     (void)shflag;
-    if (path == nullptr || mode == nullptr) {
+    const int flags = mode == nullptr ? -1 : OpenFlags(mode);
+    if (path == nullptr || flags < 0) {
         errno = EINVAL;
         return nullptr;
     }
-    FILE* stream = std::fopen(toolbelt::posix::ToNativePath(path).c_str(), mode);
-    if (stream == nullptr) return nullptr;
-    // A directory opens for reading here, and its "size" is whatever the
-    // file system makes of a seek to its end; Windows refuses to open one.
-    struct stat st;
-    if (::fstat(fileno(stream), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(stream);
-        errno = EACCES;
+    // Regular files only.  A directory opens for reading here, and its
+    // "size" would be whatever the file system makes of a seek to its end;
+    // Windows refuses to open one (EACCES).  A FIFO, device or socket is
+    // refused alike, and never waited on (regular_file.h).
+    const int fd = toolbelt::posix::OpenRegularFile(toolbelt::posix::ToNativePath(path), flags, 0666);
+    if (fd < 0) {
+        if (errno == EISDIR || errno == ENXIO) errno = EACCES;
         return nullptr;
+    }
+    FILE* stream = ::fdopen(fd, StreamMode(flags));
+    if (stream == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
     }
     return stream;
 }

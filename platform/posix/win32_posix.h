@@ -149,8 +149,9 @@ int _stat64i32(const char* path, struct _stat64i32* buffer);
 // names: _fsopen is fopen with a sharing flag and takes a backslash path,
 // which fopen here cannot; _ftelli64 and _fseeki64 are ftell and fseek with
 // 64-bit positions on both platforms, where Windows' long has 32 bits.
-// _fsopen refuses a directory (EACCES), as Windows' runtime does; the
-// sharing flag means nothing here.
+// _fsopen opens regular files only: it refuses a directory (EACCES), as
+// Windows' runtime does, and a FIFO, device or socket alike, without waiting
+// on it (regular_file.h).  The sharing flag means nothing here.
 #include <cstdio>
 FILE* _fsopen(const char* path, const char* mode, int shflag);
 long long _ftelli64(FILE* stream);

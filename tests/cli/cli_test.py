@@ -14,10 +14,15 @@ other bytes go through standard input.
 Path cases write the system's paths with placeholders, filled in for the
 platform the program is built for (Windows when it is an .exe): {sep} the
 separator, {root} the root of a path, {tmp} a scratch directory made for the
-case (under Wine through its Z: drive) and removed after it.  Such a case can
-also name files to make in the scratch directory first (empty, with the
-bytes given, or unreadable), and directories that must, or must not, exist
-there afterwards.  Expected output may also hold {version} (the version the
+case (under Wine through its Z: drive) and removed after it, {uid} the
+effective user's number, and {usertmp} the temporary directory the library
+gives when $TMPDIR (on Windows TMP and TEMP) is {tmp}: on linux the user's
+folder {tmp}/toolbelt-{uid}, on Windows {tmp} itself.  Such a case can also
+name files to make in the scratch directory first (empty, with the bytes
+given, or unreadable), FIFOs and directories (with their modes), set
+environment variables, and name directories that must, or must not, exist
+there afterwards.  In an output pattern the placeholders stand for their
+text, not for patterns.  Expected output may also hold {version} (the version the
 build passes in TOOLBELT_EXPECTED_VERSION), {system} (windows or linux) and
 {arch} (read from the program file's own header).
 
@@ -44,7 +49,8 @@ SKIPPED = 77
 class Case:
     def __init__(self, name, args, stdin=b"", out=b"", status=0, out_pattern=None, err=None,
                  scratch=False, files=(), dirs=(), absent=(), contents=None, unreadable=(),
-                 terminal=False, close_after=None, like=None, skip_windows=None):
+                 terminal=False, close_after=None, like=None, skip_windows=None, env=None, fifos=(),
+                 made_dirs=None):
         self.name = name
         self.args = args
         self.stdin = stdin
@@ -62,9 +68,13 @@ class Case:
         self.close_after = close_after  # stdout is closed after this many bytes
         self.like = like      # arguments whose output (and status 0) this case's must equal
         self.skip_windows = skip_windows  # why the case cannot apply on Windows (under Wine)
+        self.env = env or {}  # environment variables set for the run (values filled in)
+        self.fifos = fifos    # FIFOs made in the scratch directory first (linux)
+        self.made_dirs = made_dirs or {}  # directories made there first, name: mode
 
 
 HELP = "usage: toolbelt {}"
+NO_FIFOS = "a FIFO is a POSIX file kind: Windows has named pipes, which live outside its file system"
 NO_PTY = ("a pseudo-terminal is a POSIX device and Windows has none: its consoles end input with Ctrl-Z, "
           "and what Wine makes of a Unix terminal is not what Windows does")
 
@@ -244,6 +254,13 @@ CASES = [
     # The library sizes a file it cannot open at 0, as an empty one.
     Case("size.unreadable", ["size", "{tmp}{sep}f"], scratch=True, contents={"f": b"text"}, unreadable=["f"],
          status=1, err=r"'[^']*f' cannot be read"),
+    # No regular file: answered at once (a FIFO nobody writes to would make
+    # a plain open wait for ever), and said so.
+    Case("size.fifo", ["size", "{tmp}{sep}p"], scratch=True, fifos=["p"], status=1,
+         err=r"'[^']*p' is a FIFO \(named pipe\), not a regular file", skip_windows=NO_FIFOS),
+    Case("size.device", ["size", "/dev/zero"], status=1, err=r"'/dev/zero' is a character device, not a regular file",
+         skip_windows="Windows' devices have reserved names (NUL), which its runtime's status query does not "
+                      "report as devices"),
     # file-version
     Case("file-version.parts-unsigned", ["file-version", "{tmp}{sep}v.dll"], scratch=True,
          contents={"v.dll": version_dll(0x00060001, 0x1DB1FFFF)}, out=b"6.1.7601.65535\n"),
@@ -253,6 +270,8 @@ CASES = [
          err=r"'[^']*nothing\.dll' does not exist"),
     Case("file-version.directory", ["file-version", "{tmp}"], scratch=True, status=1,
          err=r"is a directory, not a file"),
+    Case("file-version.fifo", ["file-version", "{tmp}{sep}p"], scratch=True, fifos=["p"], status=1,
+         err=r"'[^']*p' is a FIFO \(named pipe\), not a regular file", skip_windows=NO_FIFOS),
     Case("file-version.missing-file", ["file-version"], status=2, err=r"a FILE is required"),
     Case("help.exists", ["exists", "--help"], out=None, out_pattern=HELP.format(r"exists \[--dir\] PATH")),
 ]
@@ -398,13 +417,20 @@ def check(case, command, windows, scratch):
         print("skipped on Windows: " + case.skip_windows)
         return SKIPPED
     places = {"sep": "\\" if windows else "/", "root": "C:\\" if windows else "/",
+              "uid": str(os.geteuid()) if hasattr(os, "geteuid") else "0",
               "version": os.environ.get("TOOLBELT_EXPECTED_VERSION", "(TOOLBELT_EXPECTED_VERSION is not set)"),
               "system": "windows" if windows else "linux", "arch": architecture(command[-1])}
     if scratch:
         # Wine's Z: drive is the root of the file system.
         places["tmp"] = "Z:" + scratch.replace("/", "\\") if windows else scratch
+        places["usertmp"] = places["tmp"] if windows else "%s/toolbelt-%s" % (scratch, places["uid"])
+        for name in case.fifos:
+            os.mkfifo(os.path.join(scratch, name), 0o600)
+        for name, mode in case.made_dirs.items():
+            os.mkdir(os.path.join(scratch, fill(name, places)))
+            os.chmod(os.path.join(scratch, fill(name, places)), mode)
         for name in case.files:
-            open(os.path.join(scratch, name), "wb").close()
+            open(os.path.join(scratch, fill(name, places)), "wb").close()
         for name, data in case.contents.items():
             with open(os.path.join(scratch, name), "wb") as f:
                 f.write(data)
@@ -415,13 +441,23 @@ def check(case, command, windows, scratch):
                 return SKIPPED
     args = [fill(a, places) for a in case.args]
     expected_out = fill(case.out, places) if case.out is not None else None
+    out_pattern = case.out_pattern
+    if out_pattern is not None:
+        out_pattern = fill(out_pattern, {key: re.escape(value) for key, value in places.items()})
+    env = dict(os.environ)
+    env.update({name: fill(value, places) for name, value in case.env.items()})
     problems = []
     if case.terminal:
         proc = at_terminal(command + args, case.stdin)
     elif case.close_after is not None:
         proc = reader_gone(command + args, case.stdin, case.close_after)
     else:
-        proc = subprocess.run(command + args, input=case.stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        # No case may hang the run: one that waits (on a FIFO, say) fails.
+        try:
+            proc = subprocess.run(command + args, input=case.stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                  env=env, timeout=120)
+        except subprocess.TimeoutExpired as e:
+            proc = Outcome(None, e.stdout or b"", e.stderr or b"", "still running after 120 s")
     if getattr(proc, "problem", None):
         problems.append(proc.problem)
     if case.like is not None:
@@ -432,17 +468,17 @@ def check(case, command, windows, scratch):
         expected_out = other.stdout
     stderr = proc.stderr.decode("utf-8", "replace")
     for name in case.dirs:
-        if not os.path.isdir(os.path.join(scratch, name)):
+        if not os.path.isdir(os.path.join(scratch, fill(name, places))):
             problems.append("no directory %s afterwards" % name)
     for name in case.absent:
-        if os.path.lexists(os.path.join(scratch, name)):
+        if os.path.lexists(os.path.join(scratch, fill(name, places))):
             problems.append("%s exists afterwards" % name)
     if proc.returncode != case.status:
-        problems.append("exit status %d, expected %d" % (proc.returncode, case.status))
+        problems.append("exit status %s, expected %d" % (proc.returncode, case.status))
     if expected_out is not None and proc.stdout != expected_out:
         problems.append("standard output %s, expected %s" % (hexdump(proc.stdout), hexdump(expected_out)))
-    if case.out_pattern is not None and not re.search(case.out_pattern, proc.stdout.decode("utf-8", "replace")):
-        problems.append("standard output does not match %r:\n%s" % (case.out_pattern, proc.stdout.decode("utf-8", "replace")))
+    if out_pattern is not None and not re.search(out_pattern, proc.stdout.decode("utf-8", "replace")):
+        problems.append("standard output does not match %r:\n%s" % (out_pattern, proc.stdout.decode("utf-8", "replace")))
     if case.err is not None:
         if not re.search(case.err, stderr):
             problems.append("standard error does not match %r" % case.err)

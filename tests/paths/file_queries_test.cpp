@@ -3,6 +3,7 @@
 // the library's own DLL and of files that carry no version.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,10 @@
 #else
 #  include <dirent.h>
 #  include <fcntl.h>
+#  include <stdlib.h>
+#  include <sys/socket.h>
 #  include <sys/stat.h>
+#  include <sys/un.h>
 #  include <unistd.h>
 #endif
 
@@ -244,8 +248,10 @@ TEST_F(Tree, GetFileSizeBesideTheWin32Overload) {
 }
 
 TEST_F(Tree, GetFileSizeOfAPipe) {
-    // A stream whose position cannot be told: the failed ftell comes out as
-    // 0xFFFFFFFF.
+    // Windows opens a named pipe as a stream whose position cannot be told:
+    // the failed ftell comes out as 0xFFFFFFFF.  On linux a FIFO is no
+    // regular file, which the stand-ins do not open: no size, as for a
+    // device (NonRegularFiles below).
 #if defined(_WIN32)
     const std::string name = "\\\\.\\pipe\\toolbelt-size-" + std::to_string(GetCurrentProcessId());
     HANDLE pipe = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1, 4096, 4096, 0, nullptr);
@@ -258,7 +264,7 @@ TEST_F(Tree, GetFileSizeOfAPipe) {
     // Held open for writing, so that opening it for reading does not wait.
     const int writer = open(paths_test::Native(fifo).c_str(), O_RDWR);
     ASSERT_GE(writer, 0);
-    EXPECT_EQ(GetFileSize(fifo.c_str()), 0xFFFFFFFFul);
+    EXPECT_EQ(GetFileSize(fifo.c_str()), 0ul);
     EXPECT_EQ(FileExists(fifo.c_str(), 0), 1) << "anything that is not a directory";
     close(writer);
 #endif
@@ -299,5 +305,100 @@ TEST_F(Tree, GetFileVersionOfFilesWithoutOne) {
     CStringT version("x");
     EXPECT_EQ(GetFileVersion(paths_test::FromNative(std::string(self, static_cast<std::size_t>(n))).c_str(), version), 0);
     EXPECT_EQ(S(version), "x");
+#endif
+}
+
+// Paths that name something other than a regular file, which a size or
+// version query must answer at once, as for a file it cannot open: no size
+// (0) and no version (0, the text unchanged).  Each query runs under a
+// watchdog, so that one that would wait (for a FIFO's writer, say) fails
+// its case instead of hanging the run.
+class NonRegularFiles : public ::testing::Test {
+protected:
+    // Both queries of path, each given kPatience seconds.
+    void ExpectNoSizeAndNoVersion(const std::string& what, const std::string& path) {
+        SCOPED_TRACE(what + ": " + path);
+        std::string size;
+        ASSERT_TRUE(paths_test::ReturnsWithin(kPatience, [path] { return std::to_string(GetFileSize(path.c_str())); },
+                                              &size))
+            << "GetFileSize still waits after " << kPatience << " s";
+        EXPECT_EQ(size, "0");
+        std::string version;
+        ASSERT_TRUE(paths_test::ReturnsWithin(kPatience,
+                                              [path] {
+                                                  CStringT text("x");
+                                                  const int found = GetFileVersion(path.c_str(), text);
+                                                  return std::to_string(found) + " " + S(text);
+                                              },
+                                              &version))
+            << "GetFileVersion still waits after " << kPatience << " s";
+        EXPECT_EQ(version, "0 x");
+    }
+
+    static constexpr int kPatience = 10;
+    Scratch scratch_;
+};
+
+TEST_F(NonRegularFiles, NoSizeAndNoVersion) {
+    ASSERT_TRUE(scratch_.ok());
+#if defined(_WIN32)
+    // Windows' devices, by their reserved names.
+    ExpectNoSizeAndNoVersion("the null device", "NUL");
+    ExpectNoSizeAndNoVersion("the console", "CON");
+#else
+    const std::string fifo = scratch_.path() + "fifo";
+    ASSERT_EQ(mkfifo(paths_test::Native(fifo).c_str(), 0600), 0);
+    // Nobody writes: opening it for reading the usual way waits for ever.
+    ExpectNoSizeAndNoVersion("a FIFO without a writer", fifo);
+    const int writer = open(paths_test::Native(fifo).c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    ExpectNoSizeAndNoVersion("a FIFO held open", fifo);
+    close(writer);
+
+    struct Device {
+        const char* what;
+        const char* path;
+    };
+    // /dev/zero seeks to 0 and reads for ever; a terminal cannot seek.
+    const Device devices[] = {{"the null device", "/dev/null"}, {"the zero device", "/dev/zero"}};
+    for (const Device& d : devices) ExpectNoSizeAndNoVersion(d.what, paths_test::FromNative(d.path));
+
+    // A terminal that always exists: a pseudo-terminal's other side, with
+    // nothing typed at it.
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const char* terminal = ptsname(master);
+    ASSERT_NE(terminal, nullptr);
+    ExpectNoSizeAndNoVersion("a pseudo-terminal", paths_test::FromNative(terminal));
+    close(master);
+
+    // A socket's name in the file system, bound and listening.
+    const std::string socket_path = scratch_.path() + "socket";
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string native_socket = paths_test::Native(socket_path);
+    ASSERT_LT(native_socket.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, native_socket.c_str(), native_socket.size() + 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    ExpectNoSizeAndNoVersion("a socket", socket_path);
+    close(listener);
+#endif
+}
+
+TEST_F(NonRegularFiles, TheControllingTerminal) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "/dev/tty is a linux device; Windows' console is CON, in NoSizeAndNoVersion";
+#else
+    // Opening it fails where the process has no controlling terminal, as
+    // under a CI runner.
+    const int tty = open("/dev/tty", O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (tty < 0) GTEST_SKIP() << "this process has no controlling terminal, so /dev/tty cannot be opened";
+    close(tty);
+    ExpectNoSizeAndNoVersion("the controlling terminal", paths_test::FromNative("/dev/tty"));
 #endif
 }

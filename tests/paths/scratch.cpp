@@ -5,9 +5,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/win32.h"
 
@@ -304,6 +309,30 @@ ScopedCurrentDirectory::~ScopedCurrentDirectory() {
 }
 
 #endif
+
+bool ReturnsWithin(int seconds, std::function<std::string()> call, std::string* result) {
+    struct State {
+        std::mutex mutex;
+        std::condition_variable returned;
+        bool done = false;
+        std::string result;
+        std::function<std::string()> call;
+    };
+    // Shared with the thread, which may outlive this call.
+    const auto state = std::make_shared<State>();
+    state->call = std::move(call);
+    std::thread([state] {
+        std::string r = state->call();
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->result = std::move(r);
+        state->done = true;
+        state->returned.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> lock(state->mutex);
+    if (!state->returned.wait_for(lock, std::chrono::seconds(seconds), [&] { return state->done; })) return false;
+    *result = state->result;
+    return true;
+}
 
 ScopedTempDirectory::~ScopedTempDirectory() {
     for (auto it = env_.rbegin(); it != env_.rend(); ++it) delete *it;

@@ -5,6 +5,7 @@
 #ifndef TOOLBELT_TESTS_PATHS_SCRATCH_H
 #define TOOLBELT_TESTS_PATHS_SCRATCH_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,13 @@ bool CopyTo(const std::string& from, const std::string& to);
 bool MakeDirectory(const std::string& path);
 // Linux only: a symbolic link at link to target.
 bool MakeSymlink(const std::string& target, const std::string& link);
+
+// Runs call on a thread of its own and waits for it at most seconds: true
+// with its result when it returned in time.  A call that is still running
+// then is left to itself, detached, so that a call that would block forever
+// fails its test instead of hanging the run; call must therefore own
+// everything it uses (capture by value).
+bool ReturnsWithin(int seconds, std::function<std::string()> call, std::string* result);
 
 // U+00E9 (e acute) in the system's ANSI code page, which is what the narrow
 // calls take and give: "\xC3\xA9" in UTF-8, "\xE9" in 1252.  Empty when the
