@@ -34,11 +34,13 @@ CStringT AppPathCache::Fill(AppPathPart part, const ModuleCalls& calls) {
     std::lock_guard<std::mutex> lock(fill_);
     if (!filled_.load(std::memory_order_relaxed)) {
         // A null module is the process's executable, never this library.
-        // The answer is not examined; the buffer starts zeroed and ends in
-        // a NUL whatever the platform left in it, so a failed query reads as
-        // empty text and the next call asks again.
+        // A path that does not fit comes back cut, with the buffer's size as
+        // the answer: its directory would be a folder above the real one and
+        // its file name part of a folder's, so it counts as no answer, as a
+        // failed query does.  Neither is kept, and the next call asks again.
         char buffer[MAX_PATH] = {};
-        calls.module_file_name(nullptr, buffer, MAX_PATH);
+        const DWORD length = calls.module_file_name(nullptr, buffer, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH) return CStringT();
         buffer[MAX_PATH - 1] = '\0';
         CStringT reduced = AppPathPartOf(CStringT(buffer), part);
         if (reduced.IsEmpty()) return reduced;

@@ -29,11 +29,13 @@ extern const char kTempExtension[];   // ".apk"
 CStringT SpecialFolder(int csidl, const FolderCalls& calls);
 
 // The temporary directory, as the platform gives it (with its trailing
-// backslash), followed by kCacheFolder.
+// backslash), followed by kCacheFolder; empty when the platform gives no
+// temporary directory or one that does not fit in MAX_PATH characters.
 CStringT CacheDirectory(const FolderCalls& calls);
 
 // A name the platform reserves in the temporary directory by creating an
-// empty file, followed by kTempExtension.
+// empty file, followed by kTempExtension; empty when there is no temporary
+// directory (as for CacheDirectory) or the platform reserves no name in it.
 CStringT TempFilePathName(const FolderCalls& calls);
 
 }  // namespace toolbelt

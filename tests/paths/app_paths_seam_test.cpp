@@ -175,19 +175,37 @@ TEST(AppPathCache, ChangingAResultLeavesTheCacheAlone) {
     }
 }
 
-TEST(AppPathCache, PathThatFillsTheBufferIsCut) {
-    // Windows cuts a long path to 259 characters and a NUL; the oldest
-    // systems wrote all 260 and no NUL, which must not be read past.
-    const std::string long_path = "C:\\" + std::string(300, 'd') + "\\host.exe";
-    for (bool unterminated : {false, true}) {
-        SCOPED_TRACE(unterminated ? "no NUL" : "NUL at 259");
-        FakeModule::Reset(long_path);
-        FakeModule::unterminated = unterminated;
-        AppPathCache cache;
-        const std::string full = S(cache.Get(AppPathPart::kFullPath, kFake));
-        EXPECT_EQ(full.size(), static_cast<std::size_t>(MAX_PATH - 1));
-        if (!unterminated) {
-            EXPECT_EQ(full, long_path.substr(0, MAX_PATH - 1));
+TEST(AppPathCache, PathThatDoesNotFitGivesNothingAndIsNotKept) {
+    // Windows cuts a path that does not fit to 259 characters and a NUL and
+    // answers the buffer's size; the oldest systems wrote all 260 and no
+    // NUL.  A cut path's directory is a folder above the executable's, or
+    // part of a folder's name: no answer is kept from it, and a later query
+    // that fits fills the cache.
+    struct Case {
+        std::size_t length;
+        bool fits;
+    };
+    const Case cases[] = {{258, true}, {259, true}, {260, false}, {4000, false}};
+    for (const Case& c : cases) {
+        for (bool unterminated : {false, true}) {
+            if (unterminated && c.fits) continue;
+            for (AppPathPart part : kParts) {
+                // The file name ends the path and keeps its length; the
+                // directory grows.
+                const std::string path = "C:\\" + std::string(c.length - 3 - 9, 'd') + "\\host.exe";
+                SCOPED_TRACE(std::to_string(c.length) + (unterminated ? " no NUL " : " ") + Name(part));
+                ASSERT_EQ(path.size(), c.length);
+                FakeModule::Reset(path);
+                FakeModule::unterminated = unterminated;
+                AppPathCache cache;
+                const std::string expected = S(toolbelt::AppPathPartOf(CStringT(path.c_str()), part));
+                EXPECT_EQ(S(cache.Get(part, kFake)), c.fits ? expected : "");
+                EXPECT_EQ(S(cache.Get(part, kFake)), c.fits ? expected : "");
+                EXPECT_EQ(FakeModule::queries, c.fits ? 1 : 2) << "a path that does not fit is not kept";
+                FakeModule::Reset("C:\\App\\host.exe");
+                EXPECT_EQ(S(cache.Get(part, kFake)), c.fits ? expected
+                                                           : S(toolbelt::AppPathPartOf(CStringT("C:\\App\\host.exe"), part)));
+            }
         }
     }
 }

@@ -2,11 +2,13 @@
 // library, in this program and in a small host started from other places.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "Toolbelt.h"
+#include "platform/win32.h"
 #include "scratch.h"
 
 using paths_test::Scratch;
@@ -112,4 +114,67 @@ TEST(AppExePaths, HostStartedThroughASymbolicLink) {
     const std::vector<std::string> expected = {dir, "probe", dir + "probe"};
     EXPECT_EQ(lines, expected) << "the executable, not the link";
 #endif
+}
+
+namespace {
+
+// Starts a copy of the probe at a path of length characters, in a directory
+// of its own under scratch, and checks its answers: the three parts when
+// the path fits in the platform's buffer of 259 characters and a NUL, else
+// nothing.  A longer path comes back cut, and a cut path's directory would
+// be a folder above the host's: the answers are empty instead.
+void CheckHostOfLength(const Scratch& scratch, std::size_t length) {
+    SCOPED_TRACE(std::to_string(length) + " characters");
+#if defined(_WIN32)
+    const char* old_path = getenv("PATH");
+    paths_test::ScopedEnv path("PATH", (paths_test::ProgramDirectory() + ";" + (old_path ? old_path : "")).c_str());
+#endif
+    const std::string base = scratch.path() + std::to_string(length) + "\\";
+    ASSERT_TRUE(paths_test::MakeDirectory(base));
+    // Windows' narrow calls make no directory of MAX_PATH - 12 characters or
+    // more: there the file name takes up the rest.
+    const std::size_t directory_length = ExeSuffix().empty() ? length - 16 : std::min<std::size_t>(length - 16, 230);
+    const std::string dir = paths_test::LongDirectory(base, directory_length, true) + "\\";
+    ASSERT_GT(dir.size(), 1u) << "cannot make the directory";
+    const std::size_t name_length = length - dir.size();
+    if (name_length > 255) {
+        GTEST_SKIP() << "no host path of " << length << " characters can be made with Windows' narrow calls: "
+                     << "their directories end before MAX_PATH - 12 and a name holds 255 characters";
+    }
+    const std::string name = "p" + std::string(name_length - 1 - ExeSuffix().size(), 'x') + ExeSuffix();
+    ASSERT_EQ((dir + name).size(), length);
+    if (!PlaceProbe(dir, name)) {
+        ASSERT_FALSE(ExeSuffix().empty()) << "cannot copy the probe to " << dir + name;
+        GTEST_SKIP() << "Windows' narrow calls cannot copy a program to a path of " << length << " characters";
+    }
+#if defined(_WIN32)
+    // Without an argument the probe only starts and ends (status 2).
+    if (length >= MAX_PATH && paths_test::Run(dir + name, {}) == -1)
+        GTEST_SKIP() << "Windows starts no program at a path of " << length << " characters (CreateProcessA)";
+#endif
+    std::vector<std::string> lines;
+    ASSERT_TRUE(Probe(scratch, dir + name, lines));
+    const std::vector<std::string> expected =
+        length < MAX_PATH ? std::vector<std::string>{dir, name, dir + name} : std::vector<std::string>{"", "", ""};
+    EXPECT_EQ(lines, expected);
+}
+
+}  // namespace
+
+TEST(AppExePaths, HostWhosePathFillsTheBuffer) {
+    Scratch scratch;
+    ASSERT_TRUE(scratch.ok());
+    for (std::size_t length : {std::size_t{258}, std::size_t{259}}) {
+        CheckHostOfLength(scratch, length);
+        if (HasFatalFailure() || IsSkipped()) return;
+    }
+}
+
+TEST(AppExePaths, HostWhosePathDoesNotFitTheBuffer) {
+    Scratch scratch;
+    ASSERT_TRUE(scratch.ok());
+    for (std::size_t length : {std::size_t{260}, std::size_t{4000}}) {
+        CheckHostOfLength(scratch, length);
+        if (HasFatalFailure() || IsSkipped()) return;
+    }
 }

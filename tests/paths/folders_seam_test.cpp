@@ -30,8 +30,13 @@ struct FakeShell {
         std::strcpy(buffer, folder.c_str());
         return TRUE;
     }
+    // GetTempPathA's contract: the length, or the room needed (NUL
+    // included) and nothing written when the directory does not fit; "!"
+    // fails, answering 0 and writing nothing.
     static DWORD TempPath(DWORD size, char* buffer) {
         calls.push_back("temp path " + std::to_string(size));
+        if (temp_path == "!") return 0;
+        if (temp_path.size() >= size) return static_cast<DWORD>(temp_path.size() + 1);
         std::strcpy(buffer, temp_path.c_str());
         return static_cast<DWORD>(temp_path.size());
     }
@@ -77,19 +82,33 @@ TEST(SpecialFolder, AsksWithoutCreatingAndGivesTheTextUnchanged) {
     }
 }
 
+// A temporary directory of length characters, its trailing backslash
+// included.
+std::string TempPathOfLength(std::size_t length) {
+    return "C:\\" + std::string(length - 4, 't') + "\\";
+}
+
 TEST(CacheDirectory, TemporaryDirectoryThenTwoBackslashes) {
     struct Case {
-        const char* temp_path;
-        const char* result;
+        std::string temp_path;
+        std::string result;
     };
     const Case cases[] = {
         {"C:\\Temp\\", "C:\\Temp\\\\Dedeviz_Ozeruv"},
         {"C:\\Users\\ann\\AppData\\Local\\Temp\\", "C:\\Users\\ann\\AppData\\Local\\Temp\\\\Dedeviz_Ozeruv"},
-        // No temporary directory: the folder's text alone.
-        {"", "\\Dedeviz_Ozeruv"},
+        // The longest directories that fit with their NUL: the result may
+        // be longer than MAX_PATH, since it is no platform buffer.
+        {TempPathOfLength(258), TempPathOfLength(258) + "\\Dedeviz_Ozeruv"},
+        {TempPathOfLength(259), TempPathOfLength(259) + "\\Dedeviz_Ozeruv"},
+        // No temporary directory, or one that does not fit: nothing, never
+        // the folder's text alone, which names a folder at the root.
+        {"!", ""},
+        {"", ""},
+        {TempPathOfLength(260), ""},
+        {TempPathOfLength(4000), ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.temp_path);
+        SCOPED_TRACE(c.temp_path.size() > 40 ? std::to_string(c.temp_path.size()) + " characters" : c.temp_path);
         FakeShell::Reset();
         FakeShell::temp_path = c.temp_path;
         EXPECT_EQ(S(toolbelt::CacheDirectory(kFake)), c.result);
@@ -105,7 +124,39 @@ TEST(TempFilePathName, PlatformNameThenApk) {
 }
 
 TEST(TempFilePathName, NoNameFromThePlatform) {
+    // Not ".apk" alone: a name relative to the current directory.
     FakeShell::Reset();
     FakeShell::temp_name = "";
-    EXPECT_EQ(S(toolbelt::TempFilePathName(kFake)), ".apk");
+    EXPECT_EQ(S(toolbelt::TempFilePathName(kFake)), "");
+}
+
+TEST(TempFilePathName, NoTemporaryDirectoryAsksForNoName) {
+    // Without a directory the platform would reserve a name in the current
+    // one.
+    for (const std::string& temp_path : {std::string("!"), std::string(), TempPathOfLength(260),
+                                         TempPathOfLength(4000)}) {
+        SCOPED_TRACE(temp_path.size());
+        FakeShell::Reset();
+        FakeShell::temp_path = temp_path;
+        EXPECT_EQ(S(toolbelt::TempFilePathName(kFake)), "");
+        EXPECT_EQ(FakeShell::calls, std::vector<std::string>{"temp path 260"});
+    }
+}
+
+TEST(TempFilePathName, DirectoryWithoutRoomForAName) {
+    // The platform takes directories of up to MAX_PATH - 14 characters, with
+    // room left for its name; a longer one is not handed to it.
+    struct Case {
+        std::size_t length;
+        bool asked;
+    };
+    const Case cases[] = {{245, true}, {246, true}, {247, false}, {259, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        FakeShell::Reset();
+        FakeShell::temp_path = TempPathOfLength(c.length);
+        const std::string name = S(toolbelt::TempFilePathName(kFake));
+        EXPECT_EQ(name, c.asked ? FakeShell::temp_path + "1A2B.tmp.apk" : "");
+        EXPECT_EQ(FakeShell::calls.size(), c.asked ? 2u : 1u);
+    }
 }

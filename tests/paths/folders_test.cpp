@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Toolbelt.h"
+#include "platform/win32.h"
 #include "scratch.h"
 
 using paths_test::Scratch;
@@ -26,6 +27,12 @@ std::string S(const CStringT& s) { return std::string(s.GetString(), s.GetLength
 bool EndsWith(const std::string& s, const std::string& end) {
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
 }
+
+#if defined(_WIN32)
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
 
 // A name the platform reserves: prefix (none here), hex digits, ".tmp".
 bool IsPlatformTempName(const std::string& name) {
@@ -98,6 +105,50 @@ TEST(GetTempFilePathName, ConcurrentCallsGetDistinctNames) {
     EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kThreads * kCalls));
     EXPECT_EQ(paths_test::List(scratch.path()).size(), static_cast<std::size_t>(kThreads * kCalls))
         << "one reserved file per name";
+}
+
+TEST(TemporaryDirectory, LengthsAroundMaxPath) {
+    // The temporary directory as the platform would give it, its backslash
+    // included, is length characters long.  One that fits in MAX_PATH with
+    // its NUL gives the cache directory (which may be longer: it is no
+    // platform buffer); one that does not gives nothing, never a folder at
+    // the root.  A temporary name needs room for the platform's file name
+    // too, and without it there is none, never one in the current
+    // directory.
+    Scratch scratch;
+    ASSERT_TRUE(scratch.ok());
+    ASSERT_TRUE(paths_test::MakeDirectory(scratch.path() + "cwd"));
+    paths_test::ScopedCurrentDirectory here(scratch.path() + "cwd");
+    ASSERT_TRUE(here.ok());
+    for (std::size_t length : {std::size_t{240}, std::size_t{258}, std::size_t{259}, std::size_t{260},
+                               std::size_t{4000}}) {
+        SCOPED_TRACE(std::to_string(length) + " characters");
+        const std::string base = scratch.path() + "t" + std::to_string(length) + "\\";
+        ASSERT_TRUE(paths_test::MakeDirectory(base));
+        // Windows' narrow calls make no directory of MAX_PATH - 12 characters
+        // or more, and answer a longer temporary directory by its length
+        // alone, so there it need not exist.
+        std::string dir = paths_test::LongDirectory(base, length - 1, true);
+        if (dir.empty() && kWindows && length > 247) dir = paths_test::LongDirectory(base, length - 1, false);
+        ASSERT_FALSE(dir.empty()) << "cannot make the temporary directory";
+        ScopedTempDirectory temp(dir + "\\");
+        const std::string expected = dir + "\\";
+        ASSERT_EQ(expected.size(), length);
+
+        EXPECT_EQ(S(GetCacheDirectory()), length < MAX_PATH ? expected + "\\Dedeviz_Ozeruv" : "");
+
+        const std::string name = S(GetTempFilePathName());
+        if (length == 240) {
+            ASSERT_EQ(name.compare(0, expected.size(), expected), 0) << name;
+            EXPECT_TRUE(EndsWith(name, ".apk")) << name;
+            EXPECT_EQ(paths_test::FileSize(name.substr(0, name.size() - 4)), 0);
+        } else {
+            EXPECT_EQ(name, "") << "no room for a name in the temporary directory";
+            EXPECT_EQ(paths_test::List(expected), std::vector<std::string>{});
+        }
+        EXPECT_EQ(paths_test::List(scratch.path() + "cwd"), std::vector<std::string>{})
+            << "nothing made in the current directory";
+    }
 }
 
 TEST(SpecialFolders, DocumentsAndDesktopAreFullPaths) {

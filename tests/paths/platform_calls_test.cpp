@@ -14,6 +14,16 @@
 
 using paths_test::Scratch;
 
+namespace {
+
+#if defined(_WIN32)
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
+}  // namespace
+
 TEST(GetModuleFileNameA, ExecutableOfTheProcess) {
     char buffer[MAX_PATH] = {};
     const DWORD n = GetModuleFileNameA(nullptr, buffer, MAX_PATH);
@@ -56,6 +66,33 @@ TEST(GetTempPathA, DirectoryWithItsTrailingBackslash) {
     // Too small: the room needed, with the NUL.
     char small[4] = {};
     EXPECT_EQ(GetTempPathA(sizeof small, small), scratch.path().size() + 1);
+}
+
+TEST(GetTempPathA, DirectoryThatFillsTheBuffer) {
+    // A directory of 259 characters and its NUL fit in MAX_PATH, one of 260
+    // does not: Windows answers the room it needs, Wine 0.
+    Scratch scratch;
+    ASSERT_TRUE(scratch.ok());
+    for (std::size_t length : {std::size_t{258}, std::size_t{259}, std::size_t{260}, std::size_t{4000}}) {
+        SCOPED_TRACE(length);
+        // The variable's directory is the answer without the user's folder
+        // and the trailing backslash; on Windows it need not exist.
+        const std::string dir = paths_test::LongDirectory(scratch.path(), length - 1, !kWindows);
+        ASSERT_FALSE(dir.empty());
+        paths_test::ScopedTempDirectory temp(dir + "\\");
+        const std::string expected = dir + "\\";
+        ASSERT_EQ(expected.size(), length);
+        char buffer[MAX_PATH + 1];
+        std::memset(buffer, '#', sizeof buffer);
+        const DWORD n = GetTempPathA(MAX_PATH, buffer);
+        if (length < MAX_PATH) {
+            EXPECT_EQ(n, length);
+            EXPECT_EQ(std::string(buffer), expected);
+        } else {
+            EXPECT_TRUE(n == 0 || n == length + 1) << n;
+            EXPECT_EQ(buffer[0], '#') << "nothing written";
+        }
+    }
 }
 
 TEST(GetTempFileNameA, NumberZeroCreatesAnEmptyFileOfANewName) {

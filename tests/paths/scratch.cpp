@@ -310,6 +310,22 @@ ScopedCurrentDirectory::~ScopedCurrentDirectory() {
 
 #endif
 
+std::string LongDirectory(const std::string& dir, std::size_t length, bool make) {
+    if (length <= dir.size()) return std::string();
+    // n characters to add: k levels of at most 200, with k - 1 separators.
+    const std::size_t n = length - dir.size();
+    const std::size_t k = (n + 1 + 200) / 201;
+    const std::size_t names = n - (k - 1);
+    std::string path = dir;
+    for (std::size_t i = 0; i < k; ++i) {
+        if (i > 0) path += '\\';
+        const std::size_t size = names / k + (i < names % k ? 1 : 0);
+        path += std::string(size, static_cast<char>('a' + i % 26));
+        if (make && !IsDirectory(path) && !MakeDirectory(path)) return std::string();
+    }
+    return path;
+}
+
 bool ReturnsWithin(int seconds, std::function<std::string()> call, std::string* result) {
     struct State {
         std::mutex mutex;

@@ -30,6 +30,12 @@ bool MakeDirectory(const std::string& path);
 // Linux only: a symbolic link at link to target.
 bool MakeSymlink(const std::string& target, const std::string& link);
 
+// A path below dir (which ends in its separator) that is length characters
+// long, without a separator at its end, made of levels of at most 200
+// characters; every level is made when make is true.  Empty when a level
+// cannot be made.
+std::string LongDirectory(const std::string& dir, std::size_t length, bool make);
+
 // Runs call on a thread of its own and waits for it at most seconds: true
 // with its result when it returned in time.  A call that is still running
 // then is left to itself, detached, so that a call that would block forever
