@@ -74,11 +74,12 @@ public:
     int Replace(const char* old_text, const char* new_text);
     int Replace(char old_ch, char new_ch);
 
-    // The C runtime's formatting rules.  A result longer than the longest
-    // text throws std::bad_alloc, a format the runtime rejects
-    // std::invalid_argument.
-    void Format(const char* format, ...);
-    void FormatV(const char* format, va_list args);
+    // The C runtime's formatting rules (C99's, on both platforms); the
+    // compiler checks Format's arguments against a literal format.  A
+    // result longer than the longest text throws std::bad_alloc, a format
+    // the runtime rejects std::invalid_argument.
+    void Format(const char* format, ...) AFX_HOST_PRINTF(2, 3);
+    void FormatV(const char* format, va_list args) AFX_HOST_PRINTF(2, 0);
 
     CStringT& operator+=(const char* text);
     CStringT& operator+=(const CStringT& text);

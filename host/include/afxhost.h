@@ -17,9 +17,21 @@
 #  else
 #    define AFX_HOST_API __declspec(dllimport)
 #  endif
+// The host library is built with libstdc++, which always makes the C
+// runtime's printf family mingw-w64's own C99 one (its os_defines.h sets
+// __USE_MINGW_ANSI_STDIO), never msvcrt's, whatever the calling program's
+// own setting: Format's calls are checked by GNU's rules (%lld, %zu).  For
+// gcc on this target plain "printf" means msvcrt's rules; clang knows no
+// gnu_printf, and its printf rules are C99's.
+#  if defined(__clang__)
+#    define AFX_HOST_PRINTF_STYLE printf
+#  else
+#    define AFX_HOST_PRINTF_STYLE gnu_printf
+#  endif
 #else
 #  include <cstdint>
 #  define AFX_HOST_API __attribute__((visibility("default")))
+#  define AFX_HOST_PRINTF_STYLE printf
 // Windows' sizes: DWORD and LONG are 32 bits wide, INT_PTR as wide as a
 // pointer.  Handles are opaque pointers.
 typedef int BOOL;
@@ -37,6 +49,16 @@ typedef HINSTANCE HMODULE;
 #    define TRUE 1
 #    define FALSE 0
 #  endif
+#endif
+
+// Marks a member function taking a printf format (argument format_index,
+// counting the object as 1) and its arguments from first_arg on, so that
+// the compiler checks every call's arguments against its format.
+#if defined(__GNUC__)
+#  define AFX_HOST_PRINTF(format_index, first_arg) \
+    __attribute__((format(AFX_HOST_PRINTF_STYLE, format_index, first_arg)))
+#else
+#  define AFX_HOST_PRINTF(format_index, first_arg)
 #endif
 
 #endif

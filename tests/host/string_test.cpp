@@ -220,6 +220,22 @@ TEST(CStringT, ConcurrentCopiesOfOneString) {
     EXPECT_EQ(original, "shared between threads");
 }
 
+TEST(CStringT, FormatFollowsC99) {
+    // Format is the runtime's C99 printf on both platforms (on windows
+    // mingw-w64's, not msvcrt's, which has no long double of gcc's size and
+    // other length modifiers): the rules the compiler checks calls by.
+    CStringT s;
+    s.Format("%lld|%llu", LLONG_MIN, ULLONG_MAX);
+    EXPECT_EQ(s, "-9223372036854775808|18446744073709551615");
+    s.Format("%zu|%td|%jd", sizeof(std::uint64_t), std::ptrdiff_t{-3}, INTMAX_MAX);
+    EXPECT_EQ(s, "8|-3|9223372036854775807");
+    s.Format("%hhd|%hhu|%hd", 300, -1, 65537);
+    EXPECT_EQ(s, "44|255|1");
+    s.Format("%.1Lf|%g|%5.2s|%-3c|%%", 2.25L, 0.5, "abc", 'x');
+    EXPECT_EQ(s, "2.2|0.5|   ab|x  |%");
+    EXPECT_THROW(s.Format(static_cast<const char*>(nullptr)), std::invalid_argument);
+}
+
 // Growth that the longest text cannot hold throws std::bad_alloc, with the
 // string left as it was; no request is cut short or dropped.
 TEST(CStringT, GrowthPastTheLongestText) {
