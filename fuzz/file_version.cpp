@@ -1,6 +1,9 @@
 // The PE version reader of the linux stand-ins: FindVersionBlock on the input
 // as a whole file, then the version buffer that GetFileVersionInfoA would
-// fill, at its full size and cut short, and VerQueryValueA on it.
+// fill, at its full size and cut short, and VerQueryValueA on it.  Then the
+// same bytes as a file, through the calls a host makes: GetFileVersionInfoSizeA
+// and GetFileVersionInfoA must read from the file what the reader found in
+// memory, and GetFileVersion must give the fixed information's version.
 //
 // Input: the bytes of a file.  Every block and buffer is a heap block of
 // exactly its size, so that AddressSanitizer reports any read or write
@@ -14,6 +17,9 @@
 // ANSI code page; the fixed information is answered only with its signature.
 #include <string>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "platform/posix/file_version.h"
 #include "support.h"
@@ -139,6 +145,87 @@ void QueryAll(const std::uint8_t* buffer, std::size_t size, const std::vector<Li
     fuzz::SetContext("%s", "");
 }
 
+// The input as a file: a memory file, named by its /proc/self/fd path, so
+// that the file calls open, stat and read it as any other and no disk is
+// written.
+class InputFile {
+public:
+    InputFile() : fd_(memfd_create("fuzz_file_version", MFD_CLOEXEC)) {
+        FUZZ_REQUIRE(fd_ >= 0, "no memory file");
+        path_ = "/proc/self/fd/" + std::to_string(fd_);
+    }
+    const char* Write(const std::uint8_t* data, std::size_t size) {
+        FUZZ_REQUIRE(ftruncate(fd_, 0) == 0, "the memory file could not be emptied");
+        FUZZ_REQUIRE(size == 0 || pwrite(fd_, data, size, 0) == static_cast<ssize_t>(size),
+                     "the memory file could not be written");
+        return path_.c_str();
+    }
+
+private:
+    int fd_;
+    std::string path_;
+};
+
+// What GetFileVersion gives for a file whose whole version buffer is buffer.
+bool ExpectedVersion(const std::uint8_t* buffer, std::size_t size, std::string* version) {
+    LPVOID value = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueA(buffer, "\\", &value, &length) || !Inside(value, buffer, size, sizeof(VS_FIXEDFILEINFO)))
+        return false;
+    const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+    const DWORD ms = fixed->dwFileVersionMS, ls = fixed->dwFileVersionLS;
+    *version = std::to_string(ms >> 16) + "." + std::to_string(ms & 0xFFFF) + "." + std::to_string(ls >> 16) + "." +
+               std::to_string(ls & 0xFFFF);
+    return true;
+}
+
+// The file calls on the input as a file, against what the reader gave from
+// memory: place is null when it found no version block.
+void CheckFileCalls(const std::uint8_t* data, std::size_t size, const VersionBlockPlace* place,
+                    const MemorySource& source) {
+    static InputFile file;
+    const char* const path = file.Write(data, size);
+    CStringT version("unchanged");
+    DWORD handle = 1;
+    const DWORD full = GetFileVersionInfoSizeA(path, &handle);
+    FUZZ_REQUIRE(handle == 0, "GetFileVersionInfoSizeA left its handle");
+    if (!place) {
+        FUZZ_REQUIRE(full == 0 && GetLastError() == ERROR_RESOURCE_DATA_NOT_FOUND,
+                     "a size, or another error, for a file without a version block");
+        std::uint8_t buffer[64];
+        FUZZ_REQUIRE(!GetFileVersionInfoA(path, 0, sizeof buffer, buffer), "a buffer for a file without a version block");
+        FUZZ_REQUIRE(!GetFileVersion(path, version) && version == "unchanged",
+                     "a version for a file without a version block");
+        return;
+    }
+    FUZZ_REQUIRE(full == toolbelt::posix::VersionBufferSize(place->length),
+                 "GetFileVersionInfoSizeA differs from the reader's size");
+    const std::unique_ptr<std::uint8_t[]> expected(new std::uint8_t[full]), got(new std::uint8_t[full]);
+    for (DWORD cut : {full, full - 1, full / 2, DWORD{place->length}, DWORD{16}, DWORD{9}, DWORD{4}}) {
+        fuzz::SetContext("GetFileVersionInfoA for %u of %u bytes", static_cast<unsigned>(cut), static_cast<unsigned>(full));
+        const bool filled = toolbelt::posix::FillVersionBuffer(source, *place, cut, expected.get());
+        FUZZ_REQUIRE(GetFileVersionInfoA(path, 0, cut, got.get()) == (filled ? TRUE : FALSE),
+                     "GetFileVersionInfoA answers otherwise than the reader");
+        if (filled) {
+            FUZZ_REQUIRE(std::memcmp(got.get(), expected.get(), cut) == 0,
+                         "GetFileVersionInfoA fills otherwise than the reader");
+        } else {
+            FUZZ_REQUIRE(GetLastError() == ERROR_INSUFFICIENT_BUFFER, "a short buffer refused with another error");
+        }
+    }
+    fuzz::SetContext("%s", "GetFileVersion");
+    toolbelt::posix::FillVersionBuffer(source, *place, full, expected.get());
+    std::string want;
+    if (ExpectedVersion(expected.get(), full, &want)) {
+        FUZZ_REQUIRE(GetFileVersion(path, version) == 1 && fuzz::Str(version) == want,
+                     "GetFileVersion differs from the fixed information");
+    } else {
+        FUZZ_REQUIRE(GetFileVersion(path, version) == 0 && version == "unchanged",
+                     "a version from a block without fixed information");
+    }
+    fuzz::SetContext("%s", "");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -146,7 +233,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size) std::memcpy(file.get(), data, size);
     const MemorySource source(file.get(), size);
     VersionBlockPlace place;
-    if (!toolbelt::posix::FindVersionBlock(source, &place)) return 0;
+    if (!toolbelt::posix::FindVersionBlock(source, &place)) {
+        CheckFileCalls(file.get(), size, nullptr, source);
+        return 0;
+    }
     FUZZ_REQUIRE(place.length >= 6 && place.offset <= size && place.length <= size - place.offset,
                  "a version block outside the file");
     FUZZ_REQUIRE(Le16(file.get() + place.offset) == place.length, "a block whose length word is not its length");
@@ -176,5 +266,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (toolbelt::posix::FillVersionBuffer(source, place, cut, short_buffer.get()))
             QueryAll(short_buffer.get(), cut, nodes, false);
     }
+    CheckFileCalls(file.get(), size, &place, source);
     return 0;
 }
