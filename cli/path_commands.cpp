@@ -1,8 +1,14 @@
 // The paths family: the executable's place, the user's folders, temporary
 // names, directories.  Paths go in and come out in the system's form
 // (native_path.h); each printed path ends in a newline.
+#include <errno.h>
 #include <sys/stat.h>
+#if !defined(_WIN32)
+#  include <unistd.h>
+#endif
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -25,6 +31,62 @@ const std::string& PathOperand(const Invocation& invocation) {
     return invocation.operands()[0];
 }
 
+// stderr: a note beside the answer, which stays on standard output.
+void Warn(const Invocation& invocation, const std::string& text) {
+    std::fprintf(stderr, "toolbelt %s: %s\n", invocation.subcommand().name, text.c_str());
+}
+
+// The temporary directory in the library's form, from the cache directory:
+// the library gives it only with the cache folder's name behind it.
+std::string TemporaryDirectoryOf(const CStringT& cache) {
+    static const char kFolder[] = "\\Dedeviz_Ozeruv";
+    const std::string text(cache.GetString(), static_cast<std::size_t>(cache.GetLength()));
+    const std::size_t n = sizeof kFolder - 1;
+    if (text.size() < n || text.compare(text.size() - n, n, kFolder) != 0) return std::string();
+    return text.substr(0, text.size() - n);
+}
+
+// Why the library gave no temporary directory.  It says nothing itself; on
+// linux the command looks at the user's folder as the library does.
+std::string WhyNoTemporaryDirectory() {
+#if defined(_WIN32)
+    return "the system gave none that fits in 259 characters (TMP, TEMP)";
+#else
+    const char* env = getenv("TMPDIR");
+    std::string base = env != nullptr && env[0] != '\0' ? env : "/tmp";
+    const std::string from = env != nullptr && env[0] != '\0' ? "$TMPDIR" : "/tmp";
+    if (base.find('\\') != std::string::npos)
+        return from + " ('" + base + "') holds a '\\', which the library's paths take for a separator";
+    if (base[0] != '/') {
+        char here[4096];
+        if (getcwd(here, sizeof here) == nullptr) return "$TMPDIR is relative and there is no current directory";
+        base = std::string(here) + "/" + base;
+    }
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    const std::string folder = (base == "/" ? "" : base) + "/toolbelt-" + std::to_string(geteuid());
+    if (folder.size() + 1 >= 260)
+        return "'" + folder + "/' is " + std::to_string(folder.size() + 1) +
+               " characters long, and the library's paths hold 259";
+    struct stat st;
+    if (lstat(folder.c_str(), &st) != 0) {
+        if (errno == ENOENT) return "'" + folder + "' cannot be made: '" + base + "' " +
+                                    (stat(base.c_str(), &st) == 0 ? "refused it" : "does not exist");
+        return "'" + folder + "': " + std::strerror(errno);
+    }
+    if (S_ISLNK(st.st_mode)) return "'" + folder + "' is a symbolic link, not this user's own folder";
+    if (!S_ISDIR(st.st_mode)) return "'" + folder + "' is not a directory";
+    if (st.st_uid != geteuid())
+        return "'" + folder + "' belongs to another user (uid " + std::to_string(st.st_uid) + "), not to uid " +
+               std::to_string(geteuid());
+    if ((st.st_mode & 077) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(st.st_mode & 0777));
+        return "'" + folder + "' is open to other users (mode " + mode + "); only its owner may use it (chmod 700)";
+    }
+    return "the system gave none";
+#endif
+}
+
 // --- exe-path ---------------------------------------------------------------
 
 const char kExePathHelp[] =
@@ -34,7 +96,8 @@ const char kExePathHelp[] =
     "it, one line each: its directory with the separator at its end\n"
     "(GetAppExePath), its file name (GetAppExeFileName) and its full path\n"
     "(GetAppExePathName).  On linux a program started through a symbolic\n"
-    "link reports the link's target.\n"
+    "link reports the link's target.  A path longer than 259 characters,\n"
+    "which the library cannot hold, gives three empty lines.\n"
     "\n"
     "  toolbelt exe-path          /opt/toolbelt/bin/\n"
     "                             toolbelt\n"
@@ -58,24 +121,29 @@ const char kFoldersHelp[] =
     "them) and the temporary directory itself, with its separator at the end.\n"
     "The doubled separator is the library's answer and is printed as it is,\n"
     "not tidied: callers of the library may compare paths against it, and the\n"
-    "system takes it as one separator.  Nothing is created.  A folder the\n"
-    "system cannot give is an empty line.\n"
+    "system takes it as one separator.  The cache directory is not created.\n"
+    "A folder the system cannot give is an empty line.\n"
     "On linux the first two come from the XDG user directories\n"
-    "($XDG_CONFIG_HOME/user-dirs.dirs), else $HOME/Documents and $HOME/Desktop;\n"
-    "the temporary directory is $TMPDIR, else /tmp.\n";
+    "($XDG_CONFIG_HOME/user-dirs.dirs), else $HOME/Documents and $HOME/Desktop.\n"
+    "The temporary directory is the user's own, as on Windows: the folder\n"
+    "toolbelt-UID in $TMPDIR, else in /tmp, made (mode 700) when it is first\n"
+    "asked for.  When that folder is not a private directory of this user's,\n"
+    "or the path would not fit in 259 characters, the library gives no\n"
+    "temporary directory: the last two lines are empty, and standard error\n"
+    "says why.\n"
+    "\n"
+    "  toolbelt folders           /home/ann/Documents\n"
+    "                             /home/ann/Desktop\n"
+    "                             /tmp/toolbelt-1000//Dedeviz_Ozeruv\n"
+    "                             /tmp/toolbelt-1000/\n";
 
 int RunFolders(Invocation& invocation) {
     WriteLine(invocation, GetMyDocumentsPath());
     WriteLine(invocation, GetDesktopPath());
     const CStringT cache = GetCacheDirectory();
+    if (cache.IsEmpty()) Warn(invocation, "no temporary directory: " + WhyNoTemporaryDirectory());
     WriteLine(invocation, cache);
-    // The library gives the temporary directory only with the cache
-    // folder's name behind it.
-    static const char kFolder[] = "\\Dedeviz_Ozeruv";
-    const int folder_length = static_cast<int>(sizeof kFolder - 1);
-    const int n = cache.GetLength();
-    WriteLine(invocation, n >= folder_length && cache.Right(folder_length) == kFolder ? cache.Left(n - folder_length)
-                                                                                       : CStringT());
+    WriteLine(invocation, CStringT(TemporaryDirectoryOf(cache).c_str()));
     return kExitOk;
 }
 
@@ -88,12 +156,25 @@ const char kTempNameHelp[] =
     "(GetTempFilePathName).  The system reserves the name by creating an\n"
     "empty file of it without the .apk.  That file stays behind, as it does\n"
     "for every caller of the library: remove it when the name is no longer\n"
-    "needed.  No file of the printed name is created.\n"
+    "needed.  No file of the printed name is created.  On linux the\n"
+    "temporary directory is the user's own folder toolbelt-UID in $TMPDIR,\n"
+    "else in /tmp (see toolbelt folders --help).\n"
     "\n"
-    "  toolbelt temp-name         /tmp/5E0C1A77.tmp.apk   (/tmp/5E0C1A77.tmp now exists)\n";
+    "  toolbelt temp-name         /tmp/toolbelt-1000/5E0C1A77.tmp.apk\n"
+    "                             (/tmp/toolbelt-1000/5E0C1A77.tmp now exists)\n";
 
 int RunTempName(Invocation& invocation) {
     const CStringT name = GetTempFilePathName();
+    if (name.IsEmpty()) {
+        const CStringT cache = GetCacheDirectory();
+        if (cache.IsEmpty()) throw Failure("no temporary directory: " + WhyNoTemporaryDirectory());
+        const std::string dir = TemporaryDirectoryOf(cache);
+        // The platform's names need 14 characters of the 259 a path holds.
+        if (dir.size() > 246)
+            throw Failure("the temporary directory '" + ToNativePath(dir) + "' is " + std::to_string(dir.size()) +
+                          " characters long, and leaves no room for a name in the 259 a path holds");
+        throw Failure("the system reserved no name in the temporary directory '" + ToNativePath(dir) + "'");
+    }
     // The empty file is what keeps the name free; without it the name
     // would be no better than a guess.
     struct stat st;

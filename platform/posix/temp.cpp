@@ -1,6 +1,10 @@
 // The temporary-directory stand-ins: where temporary files go, and unique
 // names reserved there by creating the file.
 //
+// The temporary directory is the user's own, as on Windows: a folder
+// toolbelt-<uid> in $TMPDIR (else /tmp), made with mode 0700 on first use and
+// checked each time it is given.
+//
 // A reserved name is the prefix, hex digits and ".tmp", as Windows forms
 // them.  The digits come from a per-process counter spread over 32 bits by
 // an odd multiplier (a one-to-one map, so no number repeats within a process
@@ -13,11 +17,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -26,11 +32,50 @@
 
 namespace {
 
-std::string TempDirectory() {
+// The user's own temporary folder, as Windows gives every user one: a folder
+// of this user's in $TMPDIR, else /tmp, which every user shares.  In a
+// shared folder any other user can make a name first (the host's cache
+// folder, or the name a host writes beside a reserved one) as a folder or a
+// link of theirs, and the host would write into it; in a folder that only
+// this user can enter, nobody else can make anything.  The effective user:
+// a set-user-ID program writes as that user.
+std::string UserFolderName() { return "toolbelt-" + std::to_string(static_cast<unsigned long>(geteuid())); }
+
+// The folder in the system's form, with its trailing separator.  A relative
+// $TMPDIR is taken from the current directory, as Windows gives its
+// temporary directory as a full path (a relative one would move with the
+// current directory).  Empty when there is no current directory, or when
+// $TMPDIR holds a '\\'.
+std::string UserFolderPath() {
     const char* env = getenv("TMPDIR");
-    std::string dir = (env != nullptr && env[0] != '\0') ? env : "/tmp";
-    if (dir.back() != '/') dir += '/';
-    return toolbelt::posix::FromNativePath(dir.c_str());
+    std::string base = (env != nullptr && env[0] != '\0') ? env : "/tmp";
+    if (base[0] != '/') {
+        char* here = getcwd(nullptr, 0);
+        if (here == nullptr) return std::string();
+        base = std::string(here) + "/" + base;
+        std::free(here);
+    }
+    // The library's paths take '\\' for a separator: a folder whose name
+    // holds one would be checked here and used elsewhere.
+    if (base.find('\\') != std::string::npos) return std::string();
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    if (base == "/") base.clear();
+    return base + "/" + UserFolderName() + "/";
+}
+
+// Makes the folder when it is missing, and checks it every time it is
+// given, since whoever owns $TMPDIR can replace it between two calls: it
+// must be a directory itself, not a link to one, of this user's, which no
+// group or other user can read, write or enter.  Anything else is someone
+// else's, and no answer is better than that folder.
+DWORD CheckUserFolder(const std::string& folder) {
+    const std::string path = folder.substr(0, folder.size() - 1);
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return ERROR_PATH_NOT_FOUND;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0) return ERROR_ACCESS_DENIED;
+    return ERROR_SUCCESS;
 }
 
 std::uint32_t Seed() {
@@ -78,9 +123,20 @@ DWORD ErrorOf(int error) {
 }  // namespace
 
 DWORD GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer) {
-    const std::string dir = TempDirectory();
-    // Too small a buffer: the room needed, NUL included, and nothing written.
+    const std::string native = UserFolderPath();
+    if (native.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return 0;
+    }
+    const std::string dir = toolbelt::posix::FromNativePath(native.c_str());
+    // Too small a buffer: the room needed, NUL included, and nothing written
+    // or made.
     if (lpBuffer == nullptr || dir.size() >= nBufferLength) return static_cast<DWORD>(dir.size() + 1);
+    const DWORD error = CheckUserFolder(native);
+    if (error != ERROR_SUCCESS) {
+        SetLastError(error);
+        return 0;
+    }
     std::memcpy(lpBuffer, dir.c_str(), dir.size() + 1);
     return static_cast<DWORD>(dir.size());
 }

@@ -77,7 +77,15 @@ DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
 // FALSE.
 BOOL SHGetSpecialFolderPathA(HWND hwnd, LPSTR pszPath, int csidl, BOOL fCreate);
 
-// $TMPDIR, else /tmp, with its trailing separator.
+// The user's own temporary directory, with its trailing separator: the
+// folder toolbelt-<effective uid> in $TMPDIR (else /tmp; a relative $TMPDIR
+// is taken from the current directory).  It is made with mode 0700 when
+// missing and checked each time it is given: a directory, not a link, owned
+// by the effective user, without group or other access.  When it is not, or
+// $TMPDIR holds a '\', the answer is 0 with the last error set
+// (ERROR_ACCESS_DENIED, ERROR_PATH_NOT_FOUND), never a folder someone else
+// controls.  Too small a buffer: the room needed, NUL included, and nothing
+// made.
 DWORD GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer);
 
 // uUnique 0: creates an empty file of a name not used before in this process

@@ -15,9 +15,11 @@ Path cases write the system's paths with placeholders, filled in for the
 platform the program is built for (Windows when it is an .exe): {sep} the
 separator, {root} the root of a path, {tmp} a scratch directory made for the
 case (under Wine through its Z: drive) and removed after it, {uid} the
-effective user's number, and {usertmp} the temporary directory the library
+effective user's number, {usertmp} the temporary directory the library
 gives when $TMPDIR (on Windows TMP and TEMP) is {tmp}: on linux the user's
-folder {tmp}/toolbelt-{uid}, on Windows {tmp} itself.  Such a case can also
+folder {tmp}/toolbelt-{uid}, on Windows {tmp} itself, and {pad250} a
+folder's name that makes {tmp}/{pad250}/toolbelt-{uid}/ 250 characters
+long.  Such a case can also
 name files to make in the scratch directory first (empty, with the bytes
 given, or unreadable), FIFOs and directories (with their modes), set
 environment variables, and name directories that must, or must not, exist
@@ -74,6 +76,8 @@ class Case:
 
 
 HELP = "usage: toolbelt {}"
+USER_TEMP = ("the user's own folder in a shared $TMPDIR is the linux stand-in's; Windows gives each user a "
+             "temporary directory of their own")
 NO_FIFOS = "a FIFO is a POSIX file kind: Windows has named pipes, which live outside its file system"
 NO_PTY = ("a pseudo-terminal is a POSIX device and Windows has none: its consoles end input with Ctrl-Z, "
           "and what Wine makes of a Unix terminal is not what Windows does")
@@ -214,6 +218,27 @@ CASES = [
          out_pattern=r"\A(.*[\\/])\n(toolbelt(?:\.exe)?)\n\1\2\n\Z"),
     Case("folders.cache-below-temp", ["folders"], out=None,
          out_pattern=r"\A.+\n.+\n(.*[\\/])[\\/]Dedeviz_Ozeruv\n\1\n\Z"),
+    # The temporary directory is the user's own folder in $TMPDIR, made
+    # private; one someone else could have made, or one too long for the
+    # library's paths, is none, and the command says why.
+    Case("folders.temp-is-the-users-own", ["folders"], scratch=True, env={"TMPDIR": "{tmp}"}, out=None,
+         out_pattern=r"\A.+\n.+\n{usertmp}//Dedeviz_Ozeruv\n{usertmp}/\n\Z", dirs=["toolbelt-{uid}"],
+         absent=["toolbelt-{uid}/Dedeviz_Ozeruv"], skip_windows=USER_TEMP),
+    Case("folders.temp-open-to-others", ["folders"], scratch=True, env={"TMPDIR": "{tmp}"},
+         made_dirs={"toolbelt-{uid}": 0o755}, out=None, out_pattern=r"\A.+\n.+\n\n\n\Z",
+         err=r"no temporary directory: '[^']*toolbelt-\d+' is open to other users \(mode 755\)",
+         skip_windows=USER_TEMP),
+    Case("folders.temp-too-long", ["folders"], scratch=True, env={"TMPDIR": "{tmp}/" + "d" * 250}, out=None,
+         out_pattern=r"\A.+\n.+\n\n\n\Z", err=r"no temporary directory: .* characters long, and the library's "
+         r"paths hold 259", skip_windows=USER_TEMP),
+    Case("temp-name.in-the-users-own-folder", ["temp-name"], scratch=True, env={"TMPDIR": "{tmp}"}, out=None,
+         out_pattern=r"\A{usertmp}/[0-9A-F]+\.tmp\.apk\n\Z", skip_windows=USER_TEMP),
+    Case("temp-name.no-room-for-a-name", ["temp-name"], scratch=True, env={"TMPDIR": "{tmp}/{pad250}"},
+         made_dirs={"{pad250}": 0o700}, status=1, err=r"is 250 characters long, and leaves no room for a name",
+         skip_windows=USER_TEMP),
+    Case("temp-name.temp-not-a-directory", ["temp-name"], scratch=True, env={"TMPDIR": "{tmp}"},
+         files=["toolbelt-{uid}"], status=1,
+         err=r"no temporary directory: '[^']*toolbelt-\d+' is not a directory", skip_windows=USER_TEMP),
     # workdir: the text alone
     Case("workdir.file", ["workdir", "{root}dir{sep}file.txt"], out=b"{root}dir{sep}\n"),
     Case("workdir.directory-stays", ["workdir", "{root}dir{sep}"], out=b"{root}dir{sep}\n"),
@@ -424,6 +449,8 @@ def check(case, command, windows, scratch):
         # Wine's Z: drive is the root of the file system.
         places["tmp"] = "Z:" + scratch.replace("/", "\\") if windows else scratch
         places["usertmp"] = places["tmp"] if windows else "%s/toolbelt-%s" % (scratch, places["uid"])
+        # A folder's name that makes {tmp}/{pad250}/toolbelt-{uid}/ 250 characters long.
+        places["pad250"] = "d" * (250 - len("%s//toolbelt-%s/" % (places["tmp"], places["uid"])))
         for name in case.fifos:
             os.mkfifo(os.path.join(scratch, name), 0o600)
         for name, mode in case.made_dirs.items():

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <set>
@@ -15,6 +16,14 @@
 #include "Toolbelt.h"
 #include "platform/win32.h"
 #include "scratch.h"
+
+#if !defined(_WIN32)
+#  include <fcntl.h>
+#  include <grp.h>
+#  include <sys/stat.h>
+#  include <sys/wait.h>
+#  include <unistd.h>
+#endif
 
 using paths_test::Scratch;
 using paths_test::ScopedEnv;
@@ -45,8 +54,11 @@ TEST(GetCacheDirectory, TemporaryDirectoryTwoBackslashesAndTheFolder) {
     Scratch scratch;
     ASSERT_TRUE(scratch.ok());
     ScopedTempDirectory temp(scratch.path());
-    EXPECT_EQ(S(GetCacheDirectory()), scratch.path() + "\\Dedeviz_Ozeruv");
-    EXPECT_EQ(paths_test::List(scratch.path()), std::vector<std::string>{}) << "nothing is created";
+    const std::string dir = paths_test::UserTempDirectory(scratch.path());
+    EXPECT_EQ(S(GetCacheDirectory()), dir + "\\Dedeviz_Ozeruv");
+    // On linux the temporary directory is the user's own folder, made when
+    // it is first given; the cache folder is never made.
+    EXPECT_EQ(paths_test::List(dir), std::vector<std::string>{}) << "nothing is created";
 }
 
 TEST(GetCacheDirectory, SystemTemporaryDirectory) {
@@ -61,14 +73,15 @@ TEST(GetTempFilePathName, ReservedFileExistsEmptyTheReturnedNameDoesNot) {
     Scratch scratch;
     ASSERT_TRUE(scratch.ok());
     ScopedTempDirectory temp(scratch.path());
+    const std::string dir = paths_test::UserTempDirectory(scratch.path());
     const std::string name = S(GetTempFilePathName());
-    ASSERT_EQ(name.compare(0, scratch.path().size(), scratch.path()), 0) << name;
+    ASSERT_EQ(name.compare(0, dir.size(), dir), 0) << name;
     ASSERT_TRUE(EndsWith(name, ".apk")) << name;
     const std::string reserved = name.substr(0, name.size() - 4);
-    EXPECT_TRUE(IsPlatformTempName(reserved.substr(scratch.path().size()))) << reserved;
+    EXPECT_TRUE(IsPlatformTempName(reserved.substr(dir.size()))) << reserved;
     EXPECT_EQ(paths_test::FileSize(reserved), 0) << "the platform's file exists and is empty";
     EXPECT_FALSE(paths_test::Exists(name)) << "no file of the returned name";
-    EXPECT_EQ(paths_test::List(scratch.path()).size(), 1u);
+    EXPECT_EQ(paths_test::List(dir).size(), 1u);
 }
 
 TEST(GetTempFilePathName, TwoCallsTwoNamesTwoFiles) {
@@ -78,7 +91,7 @@ TEST(GetTempFilePathName, TwoCallsTwoNamesTwoFiles) {
     const std::string first = S(GetTempFilePathName());
     const std::string second = S(GetTempFilePathName());
     EXPECT_NE(first, second);
-    const std::string dir = scratch.path();
+    const std::string dir = paths_test::UserTempDirectory(scratch.path());
     const std::vector<std::string> files = {first.substr(dir.size(), first.size() - dir.size() - 4),
                                             second.substr(dir.size(), second.size() - dir.size() - 4)};
     std::vector<std::string> sorted = files;
@@ -103,7 +116,8 @@ TEST(GetTempFilePathName, ConcurrentCallsGetDistinctNames) {
     std::set<std::string> distinct;
     for (const auto& list : names) distinct.insert(list.begin(), list.end());
     EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kThreads * kCalls));
-    EXPECT_EQ(paths_test::List(scratch.path()).size(), static_cast<std::size_t>(kThreads * kCalls))
+    EXPECT_EQ(paths_test::List(paths_test::UserTempDirectory(scratch.path())).size(),
+              static_cast<std::size_t>(kThreads * kCalls))
         << "one reserved file per name";
 }
 
@@ -120,6 +134,7 @@ TEST(TemporaryDirectory, LengthsAroundMaxPath) {
     ASSERT_TRUE(paths_test::MakeDirectory(scratch.path() + "cwd"));
     paths_test::ScopedCurrentDirectory here(scratch.path() + "cwd");
     ASSERT_TRUE(here.ok());
+    const std::size_t folder = paths_test::UserTempDirectory("\\").size() - 1;
     for (std::size_t length : {std::size_t{240}, std::size_t{258}, std::size_t{259}, std::size_t{260},
                                std::size_t{4000}}) {
         SCOPED_TRACE(std::to_string(length) + " characters");
@@ -128,11 +143,11 @@ TEST(TemporaryDirectory, LengthsAroundMaxPath) {
         // Windows' narrow calls make no directory of MAX_PATH - 12 characters
         // or more, and answer a longer temporary directory by its length
         // alone, so there it need not exist.
-        std::string dir = paths_test::LongDirectory(base, length - 1, true);
-        if (dir.empty() && kWindows && length > 247) dir = paths_test::LongDirectory(base, length - 1, false);
+        std::string dir = paths_test::LongDirectory(base, length - folder - 1, true);
+        if (dir.empty() && kWindows && length > 247) dir = paths_test::LongDirectory(base, length - folder - 1, false);
         ASSERT_FALSE(dir.empty()) << "cannot make the temporary directory";
         ScopedTempDirectory temp(dir + "\\");
-        const std::string expected = dir + "\\";
+        const std::string expected = paths_test::UserTempDirectory(dir + "\\");
         ASSERT_EQ(expected.size(), length);
 
         EXPECT_EQ(S(GetCacheDirectory()), length < MAX_PATH ? expected + "\\Dedeviz_Ozeruv" : "");
@@ -149,6 +164,171 @@ TEST(TemporaryDirectory, LengthsAroundMaxPath) {
         EXPECT_EQ(paths_test::List(scratch.path() + "cwd"), std::vector<std::string>{})
             << "nothing made in the current directory";
     }
+}
+
+// Another user of the same machine, trying to make the host write where
+// they can see or change it, in a temporary directory shared by all users
+// (/tmp, sticky and open to all).  They may make any name there first.
+class AnotherUser : public ::testing::Test {
+protected:
+    void SetUp() override {
+#if defined(_WIN32)
+        GTEST_SKIP() << "Windows gives every user a temporary directory of their own; the shared one is linux's "
+                        "/tmp, which the stand-in gives each user a folder in";
+#else
+        if (geteuid() != 0) GTEST_SKIP() << "acting as a second user (nobody, 65534) takes root, and this is uid "
+                                         << geteuid();
+        ASSERT_TRUE(scratch_.ok());
+        shared_ = paths_test::Native(scratch_.path());
+        ASSERT_EQ(chmod(shared_.c_str(), 01777), 0);
+        const std::string shared = shared_;
+        if (AsNobody([shared] { return access(shared.c_str(), W_OK | X_OK) == 0 ? 0 : 1; }) != 0)
+            GTEST_SKIP() << "user nobody cannot reach " << shared_ << " (a folder above it is closed to others)";
+        temp_.reset(new ScopedTempDirectory(scratch_.path()));
+        theirs_ = shared_ + "theirs";
+#endif
+    }
+
+#if !defined(_WIN32)
+    // Runs body in a child process as user and group nobody: its exit
+    // status, or -1.  Everything body uses is made before the fork.
+    static int AsNobody(const std::function<int()>& body) {
+        const pid_t child = fork();
+        if (child < 0) return -1;
+        if (child == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
+            umask(0);
+            _exit(body());
+        }
+        int status = 0;
+        if (waitpid(child, &status, 0) != child) return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // True when native, in shared, is a directory of this user's and not a
+    // link, and so is every folder between shared and it.
+    static bool MineAllTheWay(const std::string& shared, const std::string& native) {
+        for (std::size_t end = native.find('/', shared.size());; end = native.find('/', end + 1)) {
+            const std::string level = native.substr(0, end);
+            struct stat st;
+            if (lstat(level.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
+            if (end == std::string::npos || end + 1 == native.size()) return true;
+        }
+    }
+#endif
+
+    Scratch scratch_;  // the shared directory, $TMPDIR
+    std::unique_ptr<ScopedTempDirectory> temp_;
+    std::string shared_;  // native, with its '/'
+    std::string theirs_;  // a folder the other user makes there, open to all
+};
+
+TEST_F(AnotherUser, CannotPlantTheCacheFolderOrTheTemporaryDirectory) {
+#if !defined(_WIN32)
+    struct Case {
+        const char* what;
+        const char* name;  // made by the other user in the shared directory; null: the user's folder
+        const char* as;    // "dir" (open to all), "private dir", "link" (to a folder of theirs), "file"
+        bool given;        // whether the host still gets a cache directory and a name
+    };
+    const Case cases[] = {
+        // The cache folder's own name, in the shared directory.
+        {"the cache folder, open to all", "Dedeviz_Ozeruv", "dir", true},
+        {"the cache folder, a link to theirs", "Dedeviz_Ozeruv", "link", true},
+        // The user's folder's name, taken first.
+        {"the user's folder, open to all", nullptr, "dir", false},
+        {"the user's folder, theirs alone", nullptr, "private dir", false},
+        {"the user's folder, a link to theirs", nullptr, "link", false},
+        {"the user's folder, a file", nullptr, "file", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch fresh;  // a shared directory of its own for each case
+        ASSERT_TRUE(fresh.ok());
+        const std::string shared = paths_test::Native(fresh.path());
+        ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+        ScopedTempDirectory temp(fresh.path());
+        const std::string path = shared + (c.name != nullptr ? c.name : paths_test::UserTempFolderName());
+        const std::string theirs = shared + "theirs";
+        const std::string as = c.as;
+        ASSERT_EQ(AsNobody([path, theirs, as] {
+                      if (mkdir(theirs.c_str(), 0777) != 0) return 1;
+                      if (as == "dir")
+                          return mkdir(path.c_str(), 0777) == 0 && mkdir((path + "/Dedeviz_Ozeruv").c_str(), 0777) == 0
+                                     ? 0
+                                     : 2;
+                      if (as == "private dir") return mkdir(path.c_str(), 0700) == 0 ? 0 : 2;
+                      if (as == "link") return symlink(theirs.c_str(), path.c_str()) == 0 ? 0 : 2;
+                      const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+                      return fd >= 0 && close(fd) == 0 ? 0 : 2;
+                  }),
+                  0)
+            << "the other user could not set the stage";
+
+        // What a host does with the answers: make the cache folder, and
+        // write into the name it is given.
+        const std::string cache = S(GetCacheDirectory());
+        EXPECT_EQ(!cache.empty(), c.given) << cache;
+        if (!cache.empty()) {
+            EXPECT_EQ(mkdirEx(cache.c_str()), 1);
+            EXPECT_TRUE(MineAllTheWay(shared, paths_test::Native(cache))) << cache << " is not this user's own";
+        }
+        const std::string name = S(GetTempFilePathName());
+        EXPECT_EQ(!name.empty(), c.given) << name;
+        if (!name.empty()) {
+            const std::string native = paths_test::Native(name);
+            EXPECT_TRUE(MineAllTheWay(shared, native.substr(0, native.find_last_of('/'))))
+                << name << " is not in this user's own folder";
+            EXPECT_TRUE(paths_test::WriteBytes(name, "secret"));
+        }
+        EXPECT_EQ(paths_test::List(paths_test::FromNative(theirs)), std::vector<std::string>{})
+            << "nothing written into the other user's folder";
+    }
+#endif
+}
+
+TEST_F(AnotherUser, CannotPlantTheReturnedName) {
+#if !defined(_WIN32)
+    // The platform makes the reserved file itself, exclusively; the name
+    // returned, with ".apk", is made by the host later.  Between the two the
+    // other user, who sees the reserved file appear, must not be able to
+    // put a link of theirs at the returned name.
+    const std::string name = S(GetTempFilePathName());
+    ASSERT_FALSE(name.empty());
+    const std::string native = paths_test::Native(name);
+    const std::string theirs = theirs_;
+    const int planted = AsNobody([native, theirs] {
+        if (mkdir(theirs.c_str(), 0777) != 0) return 2;
+        const bool link = symlink((theirs + "/stolen").c_str(), native.c_str()) == 0;
+        const int fd = open((native + ".x").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd >= 0) close(fd);
+        return link || fd >= 0 ? 1 : 0;
+    });
+    EXPECT_EQ(planted, 0) << "the other user could make names beside " << name;
+    EXPECT_FALSE(paths_test::Exists(name));
+#endif
+}
+
+TEST_F(AnotherUser, GetsAFolderOfTheirOwn) {
+#if !defined(_WIN32)
+    // Both users' names in one shared directory, each in a folder of its own.
+    const std::string mine = S(GetTempFilePathName());
+    ASSERT_EQ(mine.compare(0, paths_test::UserTempDirectory(scratch_.path()).size(),
+                           paths_test::UserTempDirectory(scratch_.path())),
+              0)
+        << mine;
+    const std::string their_folder = scratch_.path() + "toolbelt-65534\\";
+    EXPECT_EQ(AsNobody([their_folder] {
+                  const CStringT name = GetTempFilePathName();
+                  const std::string text(name.GetString(), static_cast<std::size_t>(name.GetLength()));
+                  return text.compare(0, their_folder.size(), their_folder) == 0 ? 0 : 1;
+              }),
+              0);
+    struct stat st;
+    ASSERT_EQ(lstat(paths_test::Native(their_folder).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+#endif
 }
 
 TEST(SpecialFolders, DocumentsAndDesktopAreFullPaths) {

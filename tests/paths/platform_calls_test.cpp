@@ -5,9 +5,16 @@
 #include <errno.h>
 
 #include <cstring>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
+
+#if !defined(_WIN32)
+#  include <fcntl.h>
+#  include <sys/stat.h>
+#  include <unistd.h>
+#endif
 
 #include "platform/win32.h"
 #include "scratch.h"
@@ -59,13 +66,14 @@ TEST(GetTempPathA, DirectoryWithItsTrailingBackslash) {
     Scratch scratch;
     ASSERT_TRUE(scratch.ok());
     paths_test::ScopedTempDirectory temp(scratch.path());
+    const std::string expected = paths_test::UserTempDirectory(scratch.path());
     char buffer[MAX_PATH] = {};
     const DWORD n = GetTempPathA(MAX_PATH, buffer);
-    EXPECT_EQ(std::string(buffer), scratch.path());
-    EXPECT_EQ(n, scratch.path().size());
+    EXPECT_EQ(std::string(buffer), expected);
+    EXPECT_EQ(n, expected.size());
     // Too small: the room needed, with the NUL.
     char small[4] = {};
-    EXPECT_EQ(GetTempPathA(sizeof small, small), scratch.path().size() + 1);
+    EXPECT_EQ(GetTempPathA(sizeof small, small), expected.size() + 1);
 }
 
 TEST(GetTempPathA, DirectoryThatFillsTheBuffer) {
@@ -73,14 +81,15 @@ TEST(GetTempPathA, DirectoryThatFillsTheBuffer) {
     // does not: Windows answers the room it needs, Wine 0.
     Scratch scratch;
     ASSERT_TRUE(scratch.ok());
+    const std::size_t folder = paths_test::UserTempDirectory("\\").size() - 1;
     for (std::size_t length : {std::size_t{258}, std::size_t{259}, std::size_t{260}, std::size_t{4000}}) {
         SCOPED_TRACE(length);
         // The variable's directory is the answer without the user's folder
         // and the trailing backslash; on Windows it need not exist.
-        const std::string dir = paths_test::LongDirectory(scratch.path(), length - 1, !kWindows);
+        const std::string dir = paths_test::LongDirectory(scratch.path(), length - folder - 1, !kWindows);
         ASSERT_FALSE(dir.empty());
         paths_test::ScopedTempDirectory temp(dir + "\\");
-        const std::string expected = dir + "\\";
+        const std::string expected = paths_test::UserTempDirectory(dir + "\\");
         ASSERT_EQ(expected.size(), length);
         char buffer[MAX_PATH + 1];
         std::memset(buffer, '#', sizeof buffer);
@@ -91,8 +100,133 @@ TEST(GetTempPathA, DirectoryThatFillsTheBuffer) {
         } else {
             EXPECT_TRUE(n == 0 || n == length + 1) << n;
             EXPECT_EQ(buffer[0], '#') << "nothing written";
+            EXPECT_FALSE(paths_test::Exists(expected)) << "nothing made";
         }
     }
+}
+
+TEST(GetTempPathA, LinuxGivesTheUsersOwnFolder) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows gives every user a temporary directory of their own (TMP, TEMP) and makes nothing; "
+                    "the folder made here is how the linux stand-in gives the user one in a shared $TMPDIR";
+#else
+    Scratch scratch;
+    ASSERT_TRUE(scratch.ok());
+    const std::string folder = scratch.path() + paths_test::UserTempFolderName();
+    struct Case {
+        const char* what;
+        std::string tmpdir;  // native
+    };
+    const Case cases[] = {
+        {"as it is", paths_test::Native(scratch.path())},
+        {"separators at its end", paths_test::Native(scratch.path()) + "//"},
+        {"no separator at its end", paths_test::Native(scratch.path().substr(0, scratch.path().size() - 1))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        paths_test::ScopedEnv env("TMPDIR", c.tmpdir.c_str());
+        char buffer[MAX_PATH] = {};
+        EXPECT_EQ(GetTempPathA(MAX_PATH, buffer), folder.size() + 1);
+        EXPECT_EQ(std::string(buffer), folder + "\\");
+        // Made on the first call, kept for the later ones.
+        struct stat st;
+        ASSERT_EQ(lstat(paths_test::Native(folder).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        EXPECT_EQ(st.st_uid, geteuid());
+    }
+    {
+        // Relative: from the current directory, as a full path.
+        paths_test::ScopedCurrentDirectory here(scratch.path());
+        ASSERT_TRUE(here.ok());
+        ASSERT_TRUE(paths_test::MakeDirectory(scratch.path() + "sub"));
+        paths_test::ScopedEnv env("TMPDIR", "sub");
+        char buffer[MAX_PATH] = {};
+        EXPECT_GT(GetTempPathA(MAX_PATH, buffer), 0u);
+        EXPECT_EQ(std::string(buffer), scratch.path() + "sub\\" + paths_test::UserTempFolderName() + "\\");
+    }
+    {
+        // Unset: /tmp, every user's.
+        paths_test::ScopedEnv env("TMPDIR", nullptr);
+        char buffer[MAX_PATH] = {};
+        EXPECT_GT(GetTempPathA(MAX_PATH, buffer), 0u);
+        EXPECT_EQ(std::string(buffer), "\\tmp\\" + paths_test::UserTempFolderName() + "\\");
+    }
+#endif
+}
+
+TEST(GetTempPathA, LinuxRefusesAFolderThatIsNotTheUsersOwn) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the per-user folder in a shared $TMPDIR is the linux stand-in's; Windows' own temporary "
+                    "directory is checked by nobody but its owner's rights";
+#else
+    // What the user's folder's name may hold instead of a private directory
+    // of this user's.  (Folders of another user: folders_test.cpp.)
+    struct Case {
+        const char* what;
+        std::function<bool(const std::string& path, const std::string& scratch)> make;
+    };
+    const auto directory_with_mode = [](mode_t mode) {
+        return [mode](const std::string& path, const std::string&) {
+            return mkdir(path.c_str(), 0700) == 0 && chmod(path.c_str(), mode) == 0;
+        };
+    };
+    const Case cases[] = {
+        {"open to all", directory_with_mode(0777)},
+        {"readable by others", directory_with_mode(0755)},
+        {"open to its group", directory_with_mode(0770)},
+        {"others may enter", directory_with_mode(0701)},
+        {"sticky and open, as /tmp", directory_with_mode(01777)},
+        {"a link to a private folder",
+         [](const std::string& path, const std::string& scratch) {
+             return mkdir((scratch + "private").c_str(), 0700) == 0 && symlink((scratch + "private").c_str(), path.c_str()) == 0;
+         }},
+        {"a dangling link", [](const std::string& path, const std::string& scratch) {
+             return symlink((scratch + "nothing").c_str(), path.c_str()) == 0;
+         }},
+        {"a file", [](const std::string& path, const std::string&) {
+             const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+             return fd >= 0 && close(fd) == 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scratch scratch;
+        ASSERT_TRUE(scratch.ok());
+        const std::string native = paths_test::Native(scratch.path());
+        ASSERT_TRUE(c.make(native + paths_test::UserTempFolderName(), native));
+        paths_test::ScopedTempDirectory temp(scratch.path());
+        char buffer[MAX_PATH];
+        std::memset(buffer, '#', sizeof buffer);
+        SetLastError(0);
+        EXPECT_EQ(GetTempPathA(MAX_PATH, buffer), 0u);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        EXPECT_EQ(buffer[0], '#') << "nothing written";
+        EXPECT_EQ(paths_test::List(scratch.path() + "private").size(), 0u);
+    }
+    {
+        // A '\\' in $TMPDIR: the library would take it for a separator and
+        // use another folder than the one checked.
+        Scratch scratch;
+        ASSERT_TRUE(scratch.ok());
+        const std::string odd = paths_test::Native(scratch.path()) + "a\\b";
+        ASSERT_EQ(mkdir(odd.c_str(), 0700), 0);
+        paths_test::ScopedEnv env("TMPDIR", odd.c_str());
+        char buffer[MAX_PATH] = {};
+        EXPECT_EQ(GetTempPathA(MAX_PATH, buffer), 0u);
+        EXPECT_EQ(paths_test::List(paths_test::FromNative(odd)), std::vector<std::string>{});
+    }
+    {
+        // No such $TMPDIR: nothing to make the folder in.
+        Scratch scratch;
+        ASSERT_TRUE(scratch.ok());
+        paths_test::ScopedTempDirectory temp(scratch.path() + "missing\\");
+        char buffer[MAX_PATH] = {};
+        SetLastError(0);
+        EXPECT_EQ(GetTempPathA(MAX_PATH, buffer), 0u);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    }
+#endif
 }
 
 TEST(GetTempFileNameA, NumberZeroCreatesAnEmptyFileOfANewName) {

@@ -173,6 +173,8 @@ ScopedCurrentDirectory::ScopedCurrentDirectory(const std::string& dir) {
 
 ScopedCurrentDirectory::~ScopedCurrentDirectory() { SetCurrentDirectoryA(saved_.c_str()); }
 
+std::string UserTempFolderName() { return std::string(); }
+
 #else
 
 std::string Native(const std::string& path) {
@@ -277,6 +279,8 @@ std::string ProcessId() { return std::to_string(getpid()); }
 
 }  // namespace
 
+std::string UserTempFolderName() { return "toolbelt-" + std::to_string(static_cast<unsigned long>(geteuid())); }
+
 ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
     const char* old = getenv(name);
     had_ = old != nullptr;
@@ -309,6 +313,11 @@ ScopedCurrentDirectory::~ScopedCurrentDirectory() {
 }
 
 #endif
+
+std::string UserTempDirectory(const std::string& dir) {
+    const std::string folder = UserTempFolderName();
+    return folder.empty() ? dir : dir + folder + "\\";
+}
 
 std::string LongDirectory(const std::string& dir, std::size_t length, bool make) {
     if (length <= dir.size()) return std::string();

@@ -30,6 +30,14 @@ bool MakeDirectory(const std::string& path);
 // Linux only: a symbolic link at link to target.
 bool MakeSymlink(const std::string& target, const std::string& link);
 
+// What the platform's temporary-path call gives while ScopedTempDirectory(dir)
+// is in force: dir itself on Windows, whose temporary directories are each
+// user's own; on linux the user's own folder in dir, dir + "toolbelt-<uid>\"
+// (uid: the effective user's).  dir ends in its separator.
+std::string UserTempDirectory(const std::string& dir);
+// The name of that folder on linux ("toolbelt-<uid>"); empty on Windows.
+std::string UserTempFolderName();
+
 // A path below dir (which ends in its separator) that is length characters
 // long, without a separator at its end, made of levels of at most 200
 // characters; every level is made when make is true.  Empty when a level
