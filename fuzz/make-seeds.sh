@@ -8,8 +8,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 mkdir -p corpus
 cd corpus
-# The corpus is exactly what this script writes.
-rm -rf fuzz_*
+# The corpus is exactly what this script writes.  The PE seeds are written
+# by a program of the linux build, and only when it is named (see the end).
+find . -mindepth 1 -maxdepth 1 -name 'fuzz_*' ! -name fuzz_file_version -exec rm -rf {} +
 
 seed() {  # seed TARGET NAME TEXT
   mkdir -p "$1"
@@ -159,6 +160,78 @@ cp_seed gb18030-strict 54936 3 54936 936 '\x81\x30\x81\x30\x95\x32\x82\x36\x84\x
 cp_seed gb18030-last-bmp 54936 1 54936 65001 '\xFF\xFF\x84\x31\xA4\x39'
 cp_seed explicit-empty 936 0 936 936 ''
 cp_seed long-gbk 936 1 936 65001 "$(repeat 600 '\xD6\xD0a')"
+
+# ---- the host library's strings and arrays ----------------------------------
+# Programs for fuzz_host_strings (host_strings.cpp reads them): each
+# operation's number, then its arguments.  Integers below 0xF0 are
+# themselves; the helpers below spell the others and the text arguments.
+target=fuzz_host_strings
+b() { printf '\\x%02X' "$@"; }                                  # bytes
+txt() { b "$(printf '%b' "$1" | wc -c)"; printf '%s' "$1"; }  # a length byte, then the text
+own() { b 1; txt "$1"; }                                       # a text argument from the input
+into() { b 3 "$1" "$2"; }                                      # one into string $1, from byte $2 on
+null=$(b 0)                                                    # a null text argument
+minus1=$(b 0xF0) int_min=$(b 0xF1) int_max=$(b 0xF2) int_max_1=$(b 0xF3) minus2=$(b 0xF4)
+# The operations.
+assign=$(b 0) construct=$(b 1) copy=$(b 2) empty=$(b 3) get_at=$(b 4) set_at=$(b 5) part=$(b 6)
+find_char=$(b 7) find_text=$(b 8) compare=$(b 9) replace=$(b 10) replace_char=$(b 11) format=$(b 12)
+append=$(b 13) plus=$(b 14) get_buffer=$(b 15) set_length=$(b 16)
+add=$(b 17) set_at_grow=$(b 18) set_size=$(b 19) element_at=$(b 20) remove_all=$(b 21) element=$(b 22)
+
+# Copies share a block until one changes: each change must stay its own.
+seed $target copy-on-write "$assign$(b 0)$(own 'shared')$copy$(b 1 0 0)$append$(b 1 0)$(own '!')\
+$copy$(b 2 0 2)$replace_char$(b 2)sS$copy$(b 3 0 1)$copy$(b 0 3 1)$empty$(b 3)"
+# Left, Right and Mid at their edges: 0, past the end, negative, INT_MAX, INT_MIN.
+seed $target substrings "$assign$(b 0)$(own 'C:\\App\\host.exe')\
+$part$(b 1 0 7 0 0)$part$(b 2 0 8 0 1)$part$(b 3 0 3 3 2)$part$(b 1 0 7 0 3)\
+$part$(b 1 0)$minus1$(b 0 0)$part$(b 2 0)$int_max$(b 0 1)$part$(b 3 0)${minus1}$int_max$(b 2)\
+$part$(b 1 0 12)$int_min$(b 2)$part$(b 2 0)$int_min$(b 0 3)$get_at$(b 0 15)$get_at$(b 0 16)$get_at$(b 0)$minus1\
+$set_at$(b 0 0)X$set_at$(b 0 15)Y"
+# Searches from every kind of start, for a text of the string's own among them.
+seed $target find-and-compare "$assign$(b 0)$(own 'a\\b\\c')$find_char$(b 0)\\\\$(b 2)\
+$find_char$(b 0)\\\\$minus1$find_char$(b 0)z$int_max$find_text$(b 0)$(own 'b\\')$(b 0)\
+$find_text$(b 0)$(into 0 4)$(b 0)$find_text$(b 0)$null$(b 0)$find_text$(b 0)$(own '')$(b 5)\
+$find_text$(b 0)$(own 'c')$(b 6)$compare$(b 0)$null$(b 1)$compare$(b 0)$(own 'a\\b\\c')$(b 0)\
+$assign$(b 1)$(own '\xE9')$compare$(b 1)$(own 'e')$(b 0)"
+# Replacements that shrink, grow and overlap, with texts of the string's own.
+seed $target replace "$assign$(b 0)$(own 'aaaa')$replace$(b 0)$(own 'aa')$(own 'b')\
+$assign$(b 1)$(own '%20a%20%20')$replace$(b 1)$(own '%20')$(own ' ')\
+$assign$(b 2)$(own 'x+y+z')$replace$(b 2)$(own '+')$(own ' plus ')$replace$(b 2)$(own '')$(own 'q')\
+$replace$(b 2)$null$(own 'q')$replace$(b 2)$(own 'y')$null$replace$(b 2)$(into 2 1)$(into 2 0)\
+$replace_char$(b 2)  $replace_char$(b 2)x_"
+# Bytes after an embedded NUL: kept by everything, found by the byte
+# searches, not by the text searches.
+seed $target embedded-nul "$construct$(b 0)$(txt 'ab\0cd\0e')$(b 7)$construct$(b 1)$(txt 'ab\0cd')$(b 3)\
+$construct$(b 2)$(txt 'xyz')$minus1$find_char$(b 0)d$(b 0)$find_text$(b 0)$(own 'd')$(b 0)\
+$find_text$(b 0)$(own 'cd')$(b 3)$replace$(b 0)$(own 'b')$(own 'BB')$replace_char$(b 0)\0-\
+$compare$(b 0)$(own 'ab')$(b 1)$append$(b 0 2)\0$append$(b 0 1 1)$part$(b 3 0 3 2 2)"
+# Formatting with the string's own text among the arguments.
+seed $target format "$assign$(b 0)$(own 'own')$assign$(b 1)$(own 'other')\
+$format$(b 0 0 0 0 0)$(own '50% off')$format$(b 0 1 0 0 1)$format$(b 0 1 42)$minus1$(b 2)\
+$format$(b 0 0)$int_min$(b 8 2)$format$(b 1 0 3 12 3)$format$(b 0 1)$minus1$(b 0xF5 0 1 3)\
+$format$(b 2 0 0 0 0)$null"
+# Growth by appending a string to itself and texts from inside it.
+seed $target append-self "$assign$(b 0)$(own 'ab')$append$(b 0 1 0)$append$(b 0 1 0)$append$(b 0 1 0)\
+$append$(b 0 0)$(into 0 3)$append$(b 0 2)c$append$(b 0 0)$null$copy$(b 1 0 0)$append$(b 0 1 1)\
+$plus$(b 2 0)$(own 'x')$(b 0)$plus$(b 2 1)$(into 0 2)$(b 1)$plus$(b 3 1)$(into 1 5)$(b 2)$plus$(b 3 1)$null$(b 2)"
+# The writable buffer: room asked for, bytes written, the length taken back
+# from a NUL or given; lengths no text can have.
+seed $target buffer "$get_buffer$(b 0 16 0)$(txt 'written')$minus1$get_buffer$(b 0 3 2)$(txt '')$(b 2)\
+$assign$(b 1)$(own 'shared')$copy$(b 2 1 0)$get_buffer$(b 2)$minus2$(b 0)$(txt 'X')$minus1\
+$get_buffer$(b 1 0 6)$(txt '')$int_min$get_buffer$(b 1)$int_max$get_buffer$(b 1)$int_max_1\
+$set_length$(b 0 10)=$set_length$(b 0 2)=$set_length$(b 3 0)=$set_length$(b 3)$int_max"
+# The array: adds of texts, strings and its own elements, growth past its
+# end, sizes and steps no block can hold, indexes outside it.
+seed $target array "$add$(b 0)$(own 'one')$assign$(b 0)$(own 'two')$add$(b 1 0)$add$(b 2 0)\
+$set_at_grow$(b 5 0)$(own 'six')$set_at_grow$(b 7 1 1)$set_at_grow$minus1$(b 0)$(own 'x')\
+$set_at_grow$int_max$(b 0)$(own 'x')$set_size$(b 9 8)$set_size$(b 12 9)$set_size$(b 3 10)\
+$set_size$int_max$(b 0)$set_size$minus1$(b 0)$set_size$(b 0 0)$add$(b 0)$null\
+$element_at$(b 0)$(own 'first')$(b 1)$element_at$(b 1)$(own 'x')$(b 0)$element_at$minus1$null$(b 0)\
+$remove_all$add$(b 0)$(own 'again')"
+# Elements shared with strings, then changed on either side.
+seed $target array-shared "$add$(b 0)$(own 'element')$add$(b 0)$(own 'next')$element$(b 0 0 0)\
+$append$(b 0 0)$(own '+')$element$(b 0 1 0)$element$(b 1 1 1)$(into 1 2)$element$(b 0 2 1)$(into 2 0)\
+$set_at_grow$(b 4 1 0)$add$(b 2 1)$copy$(b 3 1 1)$element_at$(b 1)$(into 3 1)$(b 0)"
 
 # ---- the PE version reader ----------------------------------------------------
 # The file-version tests' own fixtures (tests/paths/pe_fixture.cpp), written
