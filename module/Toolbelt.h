@@ -5,8 +5,21 @@
 // and calls them on its own threads.  Strings cross the boundary as the host
 // class library's narrow CStringT (afx.h).  All text is narrow: the ANSI code
 // page of the system or of the calling thread, or UTF-8 where a function says
-// so.  No function logs, shows or throws a failure of its own; conversions
-// that fail give empty text.
+// so.  No function logs or shows a failure; conversions that fail give empty
+// text.  Allocation failures reach the caller as the host library's
+// std::bad_alloc.
+//
+// Long texts.  A CStringT result is at most 2,147,483,584 bytes long
+// (2^31 - 64: the host's string counts its length in an int and keeps a
+// header in the same block).  A function whose CStringT result would be
+// longer refuses it the way the host's string refuses a text it cannot hold:
+// it throws std::bad_alloc before the result is allocated, and leaves its
+// out-parameter alone; URL_UTF8_Decode, which has a failure value of its
+// own, answers false instead.  No result is ever cut short or left empty for
+// its length.  Only the result's length counts: inputs may be as long as the
+// process can address, a text that shrinks in conversion (or an encoding of
+// letters) may still fit, and URLDecode's std::basic_string result has no
+// such limit.  On 32-bit Windows no process can hold texts of these sizes.
 //
 //   CStringT s;
 //   CUrlCode::URL_Decode("caf%C3%A9+au+lait", s);   // "café au lait" in the ANSI code page
@@ -52,8 +65,10 @@ public:
 
     // Decodes src by the percent-escape rule, reads the bytes as UTF-8 and
     // gives them in the system ANSI code page, then turns every '+' into a
-    // blank (an escaped '%2B' too).  Always true; out always replaced.  A
-    // decoded byte 0 ends the text.  A null src gives an empty out.
+    // blank (an escaped '%2B' too).  Always true; out always replaced, but
+    // for a result too long for a CStringT, which throws std::bad_alloc (see
+    // Long texts above).  A decoded byte 0 ends the text.  A null src gives
+    // an empty out.
     //   URL_Decode("a+b%20c", out)  -> out == "a b c"
     static bool URL_Decode(const char* src, CStringT& out);
 
@@ -64,8 +79,9 @@ protected:
     static bool URL_GBK_Decode(const char* src, char* dst);
 
     // Identical to URL_Decode except that it leaves '+' alone and answers
-    // false, leaving out untouched, when the UTF-8 conversion itself fails
-    // (and for a null src).  Malformed UTF-8 is converted leniently.
+    // false, leaving out untouched, when the UTF-8 conversion itself fails,
+    // when the result would be too long for a CStringT, and for a null src.
+    // Malformed UTF-8 is converted leniently.
     static bool URL_UTF8_Decode(const char* src, CStringT& out);
 
     // True when the decoded text (up to its first byte 0) is strictly valid
@@ -102,7 +118,8 @@ TOOLBELT_API CStringT UTF8Convert(CStringT source, int from, int to);
 // stay, the six white-space bytes (tab to carriage return, blank) become '+',
 // every other byte a '%' escape with upper-case hex digits.  Converts
 // nothing: pass UTF-8 for UTF-8 escapes.  The classes are ASCII's whatever C
-// locale the host has set.
+// locale the host has set.  The result is up to three times as long as the
+// text; past the limit of a CStringT it throws std::bad_alloc.
 //   URLEncode("Hello World!") -> "Hello+World%21"
 TOOLBELT_API CStringT URLEncode(CStringT text);
 
@@ -116,6 +133,7 @@ TOOLBELT_API CStringT UrlDecode(const char* text);
 // two characters after it is decoded, hex digits or not ('%zz' gives 's'),
 // and that it reads the whole string, NULs included (a decoded byte 0 still
 // ends the result).  A '%' with fewer than two characters after it is copied.
+// Its result has no CStringT limit.
 //   URLDecode("a+b%20c") -> "a b c"
 TOOLBELT_API std::basic_string<char> URLDecode(const std::basic_string<char>& text);
 

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "Toolbelt.h"
 #include "text/scratch.h"
@@ -64,10 +66,45 @@ bool IsAsciiTransparent(UINT cp) noexcept {
     }
 }
 
+bool IsStateless(UINT cp) noexcept {
+    // UTF-7, the ISO-2022 family, HZ and ISCII shift between character sets
+    // and return to their first one at the end of every call.  No ANSI code
+    // page does that.
+    switch (cp) {
+    case 65000:
+    case 50220: case 50221: case 50222: case 50225: case 50227: case 50229:
+    case 52936:
+        return false;
+    default:
+        return !(cp >= 57002 && cp <= 57011);
+    }
+}
+
+bool CStringOut::Take(const char* text, std::size_t len) {
+    if (len > kMaxStringLength) return false;
+    result = CStringT(text, static_cast<int>(len));
+    return true;
+}
+
+char* CStringOut::Room(std::size_t len) {
+    if (len > kMaxStringLength) return nullptr;
+    length_ = static_cast<int>(len);
+    return result.GetBuffer(length_);
+}
+
+void CStringOut::Keep() { result.ReleaseBuffer(length_); }
+
+CStringT CStringOrThrow(Converted converted, CStringOut& out) {
+    // The host's string throws std::bad_alloc for a text it cannot hold;
+    // a result beyond the limit is refused the same way, before anything
+    // of that size is allocated.
+    if (converted == Converted::kTooLong) throw std::bad_alloc();
+    if (converted == Converted::kFailed) return CStringT();
+    return std::move(out.result);
+}
+
 namespace {
 
-// units counts the UTF-16 text with its terminating 0, which the text holds
-// nowhere earlier.
 int Narrow(UINT cp, DWORD flags, const WCHAR* wide, int units, char* out, int capacity) {
     int m = WideCharToMultiByte(cp, flags, wide, units, out, capacity, nullptr, nullptr);
     if (m == 0 && flags != 0 && GetLastError() == ERROR_INVALID_FLAGS) {
@@ -78,18 +115,174 @@ int Narrow(UINT cp, DWORD flags, const WCHAR* wide, int units, char* out, int ca
     return m;
 }
 
-// The two ways the narrow step is sized: by a size query (exact), or by a
-// single call into room for four bytes per UTF-16 unit, the most any code
-// page needs (GB18030), with an empty result when that call fails.
-enum class Sizing { kQuery, kFourPerUnit };
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-bool Convert(const char* text, std::size_t len, UINT from, UINT to, Sizing sizing, TextSink sink, void* context) {
-    if (IsAsciiTransparent(from) && IsAsciiTransparent(to) && IsAscii(text, len)) {
-        // The text is its own conversion: handed on without a copy.
-        sink(context, text, len);
+// How many bytes a byte announces by its high bits: two for C0 to DF, three
+// for E0 to EF, four from F0 on, one for the rest.
+std::size_t Announced(char c) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    return b < 0xC0 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+}
+
+// A cut before text[cut] that every decoder reads as the end of a sequence:
+// text[cut] is no continuation byte, and none of the three bytes before it
+// announces a sequence that would reach past it.
+bool CleanCut(const char* text, std::size_t cut) {
+    if (IsContinuation(text[cut])) return false;
+    for (std::size_t k = 1; k <= 3; ++k)
+        if (Announced(text[cut - k]) > k) return false;
+    return true;
+}
+
+// Where the piece of UTF-8 that starts at start ends: at most kPieceLength
+// bytes on, so that each piece converts to exactly its share of what the
+// whole text gives, malformed sequences included.  A decoder that follows
+// the standard never reads a byte that is no continuation byte as part of
+// the sequence before it, so a cut before any such byte would do.  Others
+// (Wine's) take a sequence cut short by the end of their input together
+// with every byte left, whatever those are, which is why the cut also keeps
+// clear of the sequences the last bytes announce.  Only text that is
+// malformed all along the last 64 bytes has no such cut: there it falls
+// before a byte that starts a character, and where none of the last bytes
+// does, at the limit, since that byte then continues no sequence.
+std::size_t Utf8PieceEnd(const char* text, std::size_t start, std::size_t len) {
+    if (len - start <= kPieceLength) return len;
+    const std::size_t end = start + kPieceLength;
+    for (std::size_t cut = end; cut > end - 64; --cut)
+        if (CleanCut(text, cut)) return cut;
+    for (std::size_t cut = end; cut > end - 4; --cut)
+        if (!IsContinuation(text[cut])) return cut;
+    return end;
+}
+
+// UTF-16 text, a piece at a time: each piece at most kPieceLength units,
+// and no surrogate pair cut in two.
+class WidePieces {
+public:
+    virtual ~WidePieces() = default;
+    // The next piece, valid until the next call; false after the last one,
+    // or when the text could not be converted to UTF-16 (failed()).
+    virtual bool Next(const WCHAR*& wide, int& units) = 0;
+    // Back to the first piece.
+    virtual void Rewind() = 0;
+    bool failed() const { return failed_; }
+
+protected:
+    bool failed_ = false;
+};
+
+// The UTF-16 of UTF-8 text, converted a piece at a time into a scratch of
+// one piece's size: the whole text in UTF-16 is never held.
+class Utf8Pieces : public WidePieces {
+public:
+    Utf8Pieces(const char* text, std::size_t len) : text_(text), len_(len) {}
+
+    bool Next(const WCHAR*& wide, int& units) override {
+        if (pos_ == len_ || failed_) return false;
+        const std::size_t end = Utf8PieceEnd(text_, pos_, len_);
+        const int bytes = static_cast<int>(end - pos_);
+        // UTF-8 never needs more UTF-16 units than it has bytes.
+        WCHAR* out = scratch_.Get(static_cast<std::size_t>(bytes));
+        const int n = MultiByteToWideChar(CP_UTF8, 0, text_ + pos_, bytes, out, bytes);
+        if (n <= 0) {
+            failed_ = true;
+            return false;
+        }
+        pos_ = end;
+        wide = out;
+        units = n;
         return true;
     }
-    if (len >= static_cast<std::size_t>(INT_MAX)) return false;
+
+    void Rewind() override { pos_ = 0; }
+
+private:
+    const char* text_;
+    std::size_t len_;
+    std::size_t pos_ = 0;
+    Scratch<WCHAR, 1> scratch_;
+};
+
+// Slices of a UTF-16 text held whole.
+class WideSlices : public WidePieces {
+public:
+    WideSlices(const WCHAR* wide, std::size_t units) : wide_(wide), units_(units) {}
+
+    bool Next(const WCHAR*& wide, int& units) override {
+        if (pos_ == units_) return false;
+        std::size_t end = units_ - pos_ <= kPieceLength ? units_ : pos_ + kPieceLength;
+        if (end < units_ && IsLowSurrogate(wide_[end]) && IsHighSurrogate(wide_[end - 1])) --end;
+        wide = wide_ + pos_;
+        units = static_cast<int>(end - pos_);
+        pos_ = end;
+        return true;
+    }
+
+    void Rewind() override { pos_ = 0; }
+
+private:
+    static bool IsHighSurrogate(WCHAR u) { return u >= 0xD800 && u <= 0xDBFF; }
+    static bool IsLowSurrogate(WCHAR u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+    const WCHAR* wide_;
+    std::size_t units_;
+    std::size_t pos_ = 0;
+};
+
+// The narrow text of UTF-16 pieces in a code page without state: sized
+// first, in 64 bits, so that a result too long for its destination is
+// refused before anything is allocated; then written straight into the
+// destination, piece after piece.  Each piece's UTF-16 is made twice when
+// it comes from UTF-8, the price of never holding the whole text twice.
+Converted NarrowInPieces(WidePieces& pieces, UINT to, TextOut& out) {
+    const DWORD flags = NoBestFitFlags(to);
+    std::uint64_t total = 0;
+    const WCHAR* wide;
+    int units;
+    while (pieces.Next(wide, units)) {
+        const int m = Narrow(to, flags, wide, units, nullptr, 0);
+        if (m <= 0) return out.Take("", 0) ? Converted::kDone : Converted::kTooLong;
+        total += static_cast<std::uint64_t>(m);
+    }
+    if (pieces.failed()) return Converted::kFailed;
+    if (total > SIZE_MAX) return Converted::kTooLong;
+    char* dst = out.Room(static_cast<std::size_t>(total));
+    if (!dst) return Converted::kTooLong;
+
+    pieces.Rewind();
+    std::uint64_t written = 0;
+    while (pieces.Next(wide, units)) {
+        const std::uint64_t left = total - written;
+        const int room = left < static_cast<std::uint64_t>(INT_MAX) ? static_cast<int>(left) : INT_MAX;
+        const int m = Narrow(to, flags, wide, units, dst + written, room);
+        if (m <= 0) return Converted::kFailed;
+        written += static_cast<std::uint64_t>(m);
+    }
+    // The second pass converts what the first one measured: anything else
+    // is a platform that changed its answer.
+    if (pieces.failed() || written != total) return Converted::kFailed;
+    out.Keep();
+    return Converted::kDone;
+}
+
+// The two ways the narrow step of a one-call conversion is sized: by a size
+// query (exact), or by a single call into room for four bytes per UTF-16
+// unit, the most any code page needs (GB18030), with an empty result when
+// that call fails.
+enum class Sizing { kQuery, kFourPerUnit };
+
+Converted Convert(const char* text, std::size_t len, UINT from, UINT to, Sizing sizing, TextOut& out) {
+    if (IsAsciiTransparent(from) && IsAsciiTransparent(to) && IsAscii(text, len)) {
+        // The text is its own conversion: handed on without a copy.
+        return out.Take(text, len) ? Converted::kDone : Converted::kTooLong;
+    }
+    const bool in_pieces = IsStateless(to);
+    if (from == CP_UTF8 && len > kPieceLength && in_pieces) {
+        Utf8Pieces pieces(text, len);
+        return NarrowInPieces(pieces, to, out);
+    }
+    // One call from here on: the platform counts in ints.
+    if (len >= static_cast<std::size_t>(INT_MAX)) return Converted::kTooLong;
 
     // UTF-8 never needs more UTF-16 units than it has bytes, so it is
     // converted straight into room for len + 1; other code pages are asked.
@@ -109,7 +302,11 @@ bool Convert(const char* text, std::size_t len, UINT from, UINT to, Sizing sizin
             n = MultiByteToWideChar(from, 0, text, with_nul, wide, n);
         }
     }
-    if (n <= 0) return false;
+    if (n <= 0) return Converted::kFailed;
+    if (static_cast<std::size_t>(n) - 1 > kPieceLength && in_pieces) {
+        WideSlices pieces(wide, static_cast<std::size_t>(n) - 1);
+        return NarrowInPieces(pieces, to, out);
+    }
 
     const DWORD flags = NoBestFitFlags(to);
     Scratch<char, 4096> narrow_store;
@@ -127,45 +324,47 @@ bool Convert(const char* text, std::size_t len, UINT from, UINT to, Sizing sizin
         if (size > 0) {
             narrow = narrow_store.Get(static_cast<std::size_t>(size));
             m = Narrow(to, flags, wide, n, narrow, size);
+        } else if (GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+            // The count itself does not fit the platform's int.
+            return Converted::kTooLong;
         }
     }
-    if (m <= 0) {
-        sink(context, "", 0);
-        return true;
-    }
+    if (m <= 0) return out.Take("", 0) ? Converted::kDone : Converted::kTooLong;
     // m counts the NUL; no NUL comes earlier, since the UTF-16 text has none.
-    sink(context, narrow, strnlen(narrow, static_cast<std::size_t>(m)));
-    return true;
-}
-
-void IntoCString(void* context, const char* text, std::size_t len) {
-    *static_cast<CStringT*>(context) = CStringT(text, static_cast<int>(len));
+    return out.Take(narrow, strnlen(narrow, static_cast<std::size_t>(m))) ? Converted::kDone : Converted::kTooLong;
 }
 
 }  // namespace
 
-bool ConvertCodePage(const char* text, std::size_t len, UINT from, UINT to, CStringT& out) {
-    return Convert(text, len, from, to, Sizing::kQuery, IntoCString, &out);
+Converted ConvertCodePage(const char* text, std::size_t len, UINT from, UINT to, TextOut& out) {
+    return Convert(text, len, from, to, Sizing::kQuery, out);
 }
 
-bool ConvertCodePage(const char* text, std::size_t len, UINT from, UINT to, TextSink sink, void* context) {
-    return Convert(text, len, from, to, Sizing::kQuery, sink, context);
+Converted Utf8ToThreadCodePage(const char* text, std::size_t len, TextOut& out) {
+    return Convert(text, len, CP_UTF8, CP_THREAD_ACP, Sizing::kFourPerUnit, out);
 }
 
 CStringT Utf8ToThreadCodePage(const char* text, std::size_t len) {
-    CStringT result;
-    // A failed conversion leaves the result empty.
-    Convert(text, len, CP_UTF8, CP_THREAD_ACP, Sizing::kFourPerUnit, IntoCString, &result);
-    return result;
+    CStringOut out;
+    return CStringOrThrow(Utf8ToThreadCodePage(text, len, out), out);
 }
 
-void Utf8ToThreadCodePage(const char* text, std::size_t len, TextSink sink, void* context) {
-    if (!Convert(text, len, CP_UTF8, CP_THREAD_ACP, Sizing::kFourPerUnit, sink, context)) sink(context, "", 0);
+std::int64_t Utf16Length(const char* text, std::size_t len, DWORD flags) {
+    std::int64_t units = 0;
+    for (std::size_t pos = 0; pos < len;) {
+        const std::size_t end = Utf8PieceEnd(text, pos, len);
+        const int n = MultiByteToWideChar(CP_UTF8, flags, text + pos, static_cast<int>(end - pos), nullptr, 0);
+        if (n <= 0) return -1;
+        units += n;
+        pos = end;
+    }
+    return units;
 }
 
 }  // namespace toolbelt
 
-using toolbelt::ConvertCodePage;
+using toolbelt::Converted;
+using toolbelt::CStringOut;
 
 CStringT Utf8ToStringT(char* text) {
     if (!text) return CStringT();
@@ -173,18 +372,17 @@ CStringT Utf8ToStringT(char* text) {
 }
 
 CStringT UTF8Convert(CStringT source, int from, int to) {
-    CStringT result;
     const char* text = source.GetString();
-    CStringT converted;
-    if (ConvertCodePage(text, std::strlen(text), static_cast<UINT>(from), static_cast<UINT>(to), converted))
-        result = converted;
-    return result;
+    CStringOut out;
+    const Converted converted =
+        toolbelt::ConvertCodePage(text, std::strlen(text), static_cast<UINT>(from), static_cast<UINT>(to), out);
+    return toolbelt::CStringOrThrow(converted, out);
 }
 
 void CUrlCode::ConvertUtf8ToANSI(const CStringT& in, CStringT& out) {
-    // in may be out: convert into a temporary first.
-    CStringT converted;
+    // in may be out: convert into a string of its own first.
     const char* text = in.GetString();
-    ConvertCodePage(text, std::strlen(text), CP_UTF8, CP_ACP, converted);
-    out = converted;
+    CStringOut converted;
+    out = toolbelt::CStringOrThrow(toolbelt::ConvertCodePage(text, std::strlen(text), CP_UTF8, CP_ACP, converted),
+                                   converted);
 }

@@ -4,37 +4,89 @@
 #define TOOLBELT_TEXT_CONVERT_H
 
 #include <cstddef>
+#include <cstdint>
 
 #include "afx.h"
 #include "platform/win32.h"
 
 namespace toolbelt {
 
+// The longest text the library gives as a CStringT: 2 GiB less 64 bytes.
+// The host's string counts its length in an int and keeps a header in the
+// same block, so INT_MAX itself is out of reach; 64 bytes leave room for
+// any header, and a result within this limit is never refused for its
+// length alone.  Every CStringT result the library makes is checked
+// against it before anything is allocated.
+constexpr std::size_t kMaxStringLength = 0x7FFFFFC0;
+
+// Texts longer than this (bytes of UTF-8, or UTF-16 units) are converted in
+// pieces of at most this length, each cut between characters.  The
+// platform counts in ints and the scratch of one piece stays small; texts
+// up to this length are converted in one call, as before.
+constexpr std::size_t kPieceLength = std::size_t(1) << 20;
+
+// Where a conversion puts its result.  It is handed over once: whole
+// (Take), or written into room the destination gives (Room, then Keep).
+class TextOut {
+public:
+    // The result: len bytes at text, no NUL among them, valid only during
+    // the call (the caller's own input when the conversion changes
+    // nothing).  False when the destination cannot hold len bytes.
+    virtual bool Take(const char* text, std::size_t len) = 0;
+    // Room for a result of exactly len bytes, for the conversion to write;
+    // null when the destination cannot hold len bytes.  Keep() then makes
+    // them the result.  A conversion that fails after Room leaves the
+    // destination's text unspecified.
+    virtual char* Room(std::size_t len) = 0;
+    virtual void Keep() = 0;
+
+protected:
+    ~TextOut() = default;
+};
+
+// A result as a new CStringT, up to kMaxStringLength bytes.
+class CStringOut : public TextOut {
+public:
+    bool Take(const char* text, std::size_t len) override;
+    char* Room(std::size_t len) override;
+    void Keep() override;
+
+    CStringT result;
+
+private:
+    int length_ = 0;
+};
+
+// A conversion's outcome.  kTooLong: the result, or a step on the way to
+// it, is longer than the destination or the platform can hold.
+enum class Converted { kDone, kFailed, kTooLong };
+
 // Converts the len bytes at text (no NUL among them, text[len] == 0) from
-// code page from to code page to.  On success fills out and gives true; when
-// the platform cannot convert (an unknown code page, a failed service) gives
-// false and leaves out alone.  Characters the target lacks become the code
-// page's default character, never a best-fit look-alike.
-bool ConvertCodePage(const char* text, std::size_t len, UINT from, UINT to, CStringT& out);
-
-// Receives a conversion's result: len bytes at text, no NUL among them,
-// valid only during the call.  Text the conversion leaves unchanged (ASCII)
-// is the caller's own input.
-using TextSink = void (*)(void* context, const char* text, std::size_t len);
-
-// ConvertCodePage handing the result to sink instead (once, when it gives
-// true), for callers that build their result string themselves.
-bool ConvertCodePage(const char* text, std::size_t len, UINT from, UINT to, TextSink sink, void* context);
+// code page from to code page to, into out.  kFailed when the platform
+// cannot convert (an unknown code page, a failed service), with out left
+// alone.  Characters the target lacks become the code page's default
+// character, never a best-fit look-alike.
+Converted ConvertCodePage(const char* text, std::size_t len, UINT from, UINT to, TextOut& out);
 
 // The len bytes of UTF-8 at text (text[len] == 0) in the calling thread's
-// ANSI code page, converted in a single call into room for four bytes per
-// UTF-16 unit; empty when that conversion fails.
+// ANSI code page.  Texts up to kPieceLength bytes are converted in a single
+// call into room for four bytes per UTF-16 unit, the most any ANSI code
+// page needs (GB18030), without a size query.
+Converted Utf8ToThreadCodePage(const char* text, std::size_t len, TextOut& out);
+
+// The same as a CStringT: empty when the conversion fails, std::bad_alloc
+// (as when the host's string cannot grow) when it is too long for one.
 CStringT Utf8ToThreadCodePage(const char* text, std::size_t len);
 
-// The same, handing the result to sink (once, empty text on failure), for
-// callers whose result is not a CStringT: the text is copied once, into the
-// caller's own string.
-void Utf8ToThreadCodePage(const char* text, std::size_t len, TextSink sink, void* context);
+// What a CStringT result of the conversion becomes: kFailed empty text,
+// kTooLong std::bad_alloc, the way the host's string reports a text it
+// cannot hold.  For exports without a failure value of their own.
+CStringT CStringOrThrow(Converted converted, CStringOut& out);
+
+// The number of UTF-16 units that the len bytes of UTF-8 at text make (no
+// NUL among them), in 64 bits; -1 when flags holds MB_ERR_INVALID_CHARS and
+// the text is not strictly valid, or when the platform fails.
+std::int64_t Utf16Length(const char* text, std::size_t len, DWORD flags);
 
 // True when the len bytes at text are all ASCII (below 0x80).
 bool IsAscii(const char* text, std::size_t len) noexcept;
@@ -46,6 +98,11 @@ DWORD NoBestFitFlags(UINT cp) noexcept;
 // True when code page cp reads and writes the 128 ASCII bytes as themselves,
 // so that ASCII text converts to itself without asking the platform.
 bool IsAsciiTransparent(UINT cp) noexcept;
+
+// True when code page cp writes every character by itself, without a state
+// carried from one to the next (shifts, escapes), so that UTF-16 text can
+// be written in pieces that join into what one call would give.
+bool IsStateless(UINT cp) noexcept;
 
 }  // namespace toolbelt
 

@@ -1,7 +1,7 @@
 // CUrlCode: the percent-escape rule and the decoders that start with it.
-#include <climits>
+#include <cstdint>
 #include <cstring>
-#include <utility>
+#include <new>
 
 #include "Toolbelt.h"
 #include "text/convert.h"
@@ -46,30 +46,56 @@ const char* DecodeText(const char* src, DecodeBuffer& buffer, std::size_t& len) 
     return text;
 }
 
-// A TextSink: the converted text into a CStringT, every '+' a blank.
-void IntoCStringPlusAsBlank(void* context, const char* text, std::size_t len) {
+// Copies len bytes from text to out (which may be text itself), every '+'
+// a blank.
+void CopyPlusAsBlank(const char* text, std::size_t len, char* out) {
     namespace word = toolbelt::word;
-    CStringT result;
     // Up to the first '+' the text is copied as it is, by the C library.
     const void* plus = std::memchr(text, '+', len);
-    if (!plus) {
-        result = CStringT(text, static_cast<int>(len));
-    } else {
-        char* out = result.GetBuffer(static_cast<int>(len));
-        std::size_t i = static_cast<std::size_t>(static_cast<const char*>(plus) - text);
-        std::memcpy(out, text, i);
-        // '+' ^ ' ' flips one bit: the marks of the '+' bytes, moved down to
-        // that bit, turn them into blanks and leave every other byte alone.
-        constexpr unsigned kFlip = '+' ^ ' ';
-        for (; i + word::kBytes <= len; i += word::kBytes) {
-            const word::Word w = word::Load(text + i);
-            word::Store(out + i, w ^ ((word::BytesEqual(w, '+') >> 7) * kFlip));
-        }
-        for (; i < len; ++i) out[i] = text[i] == '+' ? ' ' : text[i];
-        result.ReleaseBuffer(static_cast<int>(len));
+    std::size_t i = plus ? static_cast<std::size_t>(static_cast<const char*>(plus) - text) : len;
+    if (out != text) std::memcpy(out, text, i);
+    // '+' ^ ' ' flips one bit: the marks of the '+' bytes, moved down to
+    // that bit, turn them into blanks and leave every other byte alone.
+    constexpr unsigned kFlip = '+' ^ ' ';
+    for (; i + word::kBytes <= len; i += word::kBytes) {
+        const word::Word w = word::Load(text + i);
+        word::Store(out + i, w ^ ((word::BytesEqual(w, '+') >> 7) * kFlip));
     }
-    *static_cast<CStringT*>(context) = std::move(result);
+    for (; i < len; ++i) out[i] = text[i] == '+' ? ' ' : text[i];
 }
+
+// The converted text into a CStringT, every '+' made a blank while the text
+// is copied into the string, so that the blanks cost no pass of their own.
+class PlusAsBlankOut : public toolbelt::TextOut {
+public:
+    bool Take(const char* text, std::size_t len) override {
+        if (len > toolbelt::kMaxStringLength) return false;
+        if (!std::memchr(text, '+', len)) {
+            result = CStringT(text, static_cast<int>(len));
+        } else {
+            CopyPlusAsBlank(text, len, result.GetBuffer(static_cast<int>(len)));
+            result.ReleaseBuffer(static_cast<int>(len));
+        }
+        return true;
+    }
+    char* Room(std::size_t len) override {
+        if (len > toolbelt::kMaxStringLength) return nullptr;
+        length_ = static_cast<int>(len);
+        room_ = result.GetBuffer(length_);
+        return room_;
+    }
+    void Keep() override {
+        // Written in place: the blanks take a pass of their own here.
+        CopyPlusAsBlank(room_, static_cast<std::size_t>(length_), room_);
+        result.ReleaseBuffer(length_);
+    }
+
+    CStringT result;
+
+private:
+    char* room_ = nullptr;
+    int length_ = 0;
+};
 
 }  // namespace
 
@@ -78,9 +104,11 @@ bool CUrlCode::URL_UTF8_Decode(const char* src, CStringT& out) {
     DecodeBuffer buffer;
     std::size_t len;
     const char* text = DecodeText(src, buffer, len);
-    CStringT converted;
-    if (!toolbelt::ConvertCodePage(text, len, CP_UTF8, CP_ACP, converted)) return false;
-    out = converted;
+    // A text too long for a CStringT is a failed conversion here: this
+    // decoder has a failure result, and out is left as it was.
+    toolbelt::CStringOut converted;
+    if (toolbelt::ConvertCodePage(text, len, CP_UTF8, CP_ACP, converted) != toolbelt::Converted::kDone) return false;
+    out = converted.result;
     return true;
 }
 
@@ -93,12 +121,18 @@ bool CUrlCode::URL_Decode(const char* src, CStringT& out) {
     std::size_t len;
     const char* text = DecodeText(src, buffer, len);
     // The blanks are made after decoding and conversion, so that an escaped
-    // '%2B' becomes a blank as well, and while the converted text is copied
-    // into its string, so that they cost no pass of their own.  No ANSI code
-    // page uses 0x2B inside a multibyte character.
-    CStringT converted;
-    toolbelt::ConvertCodePage(text, len, CP_UTF8, CP_ACP, IntoCStringPlusAsBlank, &converted);
-    out = converted;
+    // '%2B' becomes a blank as well.  No ANSI code page uses 0x2B inside a
+    // multibyte character.  The answer is true whatever happens, so a text
+    // too long for a CStringT is refused as the host's string refuses one,
+    // with std::bad_alloc.
+    PlusAsBlankOut converted;
+    const toolbelt::Converted result = toolbelt::ConvertCodePage(text, len, CP_UTF8, CP_ACP, converted);
+    if (result == toolbelt::Converted::kTooLong) throw std::bad_alloc();
+    if (result == toolbelt::Converted::kDone) {
+        out = converted.result;
+    } else {
+        out.Empty();
+    }
     return true;
 }
 
@@ -117,10 +151,9 @@ bool CUrlCode::URL_IS_UTF8(const char* src) {
     // Only three-byte characters balance: a two-byte or four-byte one leaves
     // the byte count short of a multiple of three or the unit count off.
     if (count % 3 != 0) return false;
-    // The length with the NUL counted asks what -1 would, without the
-    // platform measuring the text again.
-    const int with_nul = len < static_cast<std::size_t>(INT_MAX) ? static_cast<int>(len + 1) : -1;
-    int units = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, with_nul, nullptr, 0);
+    // Counted in 64 bits, a piece at a time: a text of any length gets its
+    // answer.
+    const std::int64_t units = toolbelt::Utf16Length(text, len, MB_ERR_INVALID_CHARS);
     if (units <= 0) return false;
-    return len - (2 * count) / 3 == static_cast<std::size_t>(units) - 1;
+    return len - (2 * count) / 3 == static_cast<std::uint64_t>(units);
 }

@@ -1,8 +1,8 @@
 // The free URL encoder and decoders.
 #include <cctype>
-#include <climits>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "Toolbelt.h"
@@ -49,23 +49,53 @@ int HexDigitValue(const char& c) {
     return (u - 55) & 0xFF;
 }
 
+// URLDecode's result, written straight into its string.
+class StringOut : public toolbelt::TextOut {
+public:
+    explicit StringOut(std::basic_string<char>& result) : result_(result) {}
+    bool Take(const char* text, std::size_t len) override {
+        if (len > result_.max_size()) return false;
+        result_.assign(text, len);
+        return true;
+    }
+    char* Room(std::size_t len) override {
+        if (len > result_.max_size()) return nullptr;
+        result_.resize(len);
+        return &result_[0];
+    }
+    void Keep() override {}
+
+private:
+    std::basic_string<char>& result_;
+};
+
 }  // namespace
 
 CStringT URLEncode(CStringT text) {
     CStringT result;
-    const int length = text.GetLength();
-    // Each byte yields at most three characters; the room is requested once.
-    if (length > (INT_MAX - 1) / 3) return result;
-    char* out = result.GetBuffer(3 * length + 1);
-    if (!out) return result;
-    char* const start = out;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text.GetString());  // treat the bytes unsigned
     // Up to the first NUL, as the argument is read as a C string.
-    const unsigned char* const end = p + std::strlen(text.GetString());
+    const std::size_t length = std::strlen(text.GetString());
+    const unsigned char* const end = p + length;
+    // Each byte yields at most three characters; the room is requested once.
     // Every entry is stored with its four bytes: the room is 3 x length + 2
-    // with the NUL, and the byte at index i starts at most at 3 x i.  The
-    // text is read a word at a time and the entry's length taken from the
-    // entry as loaded, which keeps the loop to one table load per byte.
+    // with the NUL, and the byte at index i starts at most at 3 x i.
+    std::uint64_t room = 3 * static_cast<std::uint64_t>(length) + 1;
+    if (room > toolbelt::kMaxStringLength) {
+        // More than a CStringT holds, at three per byte; the text itself
+        // may need less (letters stay letters), so it is measured.  The
+        // last entry's four-byte store reaches at most three bytes past the
+        // text, the NUL's place among them.
+        std::uint64_t exact = 0;
+        for (const unsigned char* q = p; q < end; ++q) exact += static_cast<unsigned char>(kEncode.e[*q][3]);
+        if (exact > toolbelt::kMaxStringLength) throw std::bad_alloc();
+        room = exact + 2;
+    }
+    char* out = result.GetBuffer(static_cast<int>(room));
+    if (!out) return result;
+    char* const start = out;
+    // The text is read a word at a time and the entry's length taken from
+    // the entry as loaded, which keeps the loop to one table load per byte.
     namespace word = toolbelt::word;
     const bool little = word::LittleEndian();
     for (; end - p >= static_cast<std::ptrdiff_t>(word::kBytes); p += word::kBytes) {
@@ -193,11 +223,15 @@ std::basic_string<char> URLDecode(const std::basic_string<char>& text) {
     }
     *out = '\0';
     std::basic_string<char> result;
-    toolbelt::Utf8ToThreadCodePage(
-        dst, static_cast<std::size_t>(out - dst),
-        [](void* context, const char* converted, std::size_t len) {
-            static_cast<std::basic_string<char>*>(context)->assign(converted, len);
-        },
-        &result);
+    StringOut converted(result);
+    switch (toolbelt::Utf8ToThreadCodePage(dst, static_cast<std::size_t>(out - dst), converted)) {
+    case toolbelt::Converted::kDone:
+        break;
+    case toolbelt::Converted::kFailed:
+        result.clear();
+        break;
+    case toolbelt::Converted::kTooLong:
+        throw std::bad_alloc();
+    }
     return result;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "support/test_support.h"
+#include "text/convert.h"
 #include "url_access.h"
 
 using toolbelt_test::Bytes;
@@ -19,6 +20,31 @@ std::string ToThread(const std::string& utf8) {
 }
 
 std::string Convert(const std::string& text, int from, int to) { return S(UTF8Convert(CStringT(text.c_str()), from, to)); }
+
+// Where two long texts first differ, with the bytes around it, so that a
+// failure does not print a megabyte.
+std::string FirstDifference(const std::string& got, const std::string& want) {
+    std::size_t i = 0;
+    while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
+    if (i == got.size() && i == want.size()) return "equal";
+    const std::size_t from = i < 8 ? 0 : i - 8;
+    return "sizes " + std::to_string(got.size()) + " and " + std::to_string(want.size()) + ", first difference at " +
+           std::to_string(i) + ": got " + Hex(got.substr(from, 24)) + ", want " + Hex(want.substr(from, 24));
+}
+
+// The bytes placed after every count of 'a' from first to last, with four
+// 'b' after them, converted from UTF-8 to UTF-8: the 'a' and 'b' stay as
+// they are, and between them must stand what the bytes alone give.
+void ExpectPiecesJoin(const std::string& bytes, std::size_t first, std::size_t last) {
+    const std::string alone = Convert(bytes, 65001, 65001);
+    for (std::size_t before = first; before <= last; ++before) {
+        SCOPED_TRACE("after " + std::to_string(before) + " bytes");
+        const std::string text = std::string(before, 'a') + bytes + "bbbb";
+        EXPECT_EQ(FirstDifference(Convert(text, 65001, 65001), std::string(before, 'a') + alone + "bbbb"), "equal");
+    }
+}
+
+bool Decodes(unsigned cp) { return MultiByteToWideChar(cp, 0, "a", 1, nullptr, 0) > 0; }
 
 }  // namespace
 
@@ -64,6 +90,61 @@ TEST(Utf8ToStringT, LongTextDoesNotNeedTheStack) {
     std::string out = ToThread(text);
     ASSERT_EQ(out.size(), 800000u);
     EXPECT_EQ(Hex(out.substr(out.size() - 2)), "D6 D0");
+}
+
+TEST(UTF8Convert, LongTextsJoinWhereTheirPiecesAreCut) {
+    // A text longer than one piece of the conversion is converted a piece
+    // at a time, and each cut falls between characters: a sequence placed
+    // across a cut, well-formed or not, converts as it does on its own.
+    // Attention: F0 9F tells a cut just after it from a clean one on Wine,
+    // whose decoder takes "F0 9F b" at the end of its input as one U+FFFD.
+    const std::size_t piece = toolbelt::kPieceLength;
+    const char* sequences[] = {
+        "C3 A9", "E4 B8 AD", "F0 9F 98 80",           // two, three and four bytes
+        "E4 B8", "F0 9F 98", "F0 9F", "C3",           // cut short
+        "80", "80 80 80 80 80", "BF BF BF BF BF BF",  // continuation bytes alone, more than a character holds
+        "C0 AF", "E0 80 AF", "ED A0 80", "F4 90 80 80", "F8 88 80 80 80", "FF FE",  // malformed
+        "E4 B8 AD F0 9F 98 80 C3 A9 E4",
+    };
+    for (const char* hex : sequences) {
+        SCOPED_TRACE(hex);
+        ExpectPiecesJoin(Bytes(hex), piece - 6, piece + 1);
+    }
+}
+
+TEST(UTF8Convert, LongTextsOfLeadsAlongTheCut) {
+    // Malformed text without a character's end near the cut (lead bytes,
+    // each announcing a sequence that is not there), for a decoder that
+    // follows the standard: one U+FFFD for every lead, wherever the cut.
+    if (Convert(Bytes("F0 62"), 65001, 65001) != Bytes("EF BF BD 62"))
+        GTEST_SKIP() << "this platform's UTF-8 decoder takes the bytes after a sequence that the end of its input "
+                        "cuts short (Wine's): how many U+FFFD such text gives is the platform's";
+    ExpectPiecesJoin(std::string(80, '\xF0'), toolbelt::kPieceLength - 70, toolbelt::kPieceLength + 1);
+}
+
+TEST(UTF8Convert, LongTextsKeepSurrogatePairsWhole) {
+    // From a code page other than UTF-8 the text is read whole and its
+    // UTF-16 written in pieces; U+1F600 is a surrogate pair there, which a
+    // cut must not part.  GB18030 is the stand-ins' code page with such
+    // characters, UTF-7 Windows'.
+    const struct {
+        unsigned cp;
+        const char* bytes;
+    } sources[] = {{54936, "94 39 FC 36"}, {65000, "2B 32 44 33 65 41 41 2D"}};  // "+2D3eAA-"
+    const std::size_t piece = toolbelt::kPieceLength;
+    int tried = 0;
+    for (const auto& source : sources) {
+        if (!Decodes(source.cp)) continue;
+        ++tried;
+        for (std::size_t before = piece - 2; before <= piece + 1; ++before) {
+            SCOPED_TRACE(std::to_string(source.cp) + ", after " + std::to_string(before) + " units");
+            const std::string text = std::string(before, 'a') + Bytes(source.bytes) + "b";
+            EXPECT_EQ(FirstDifference(Convert(text, static_cast<int>(source.cp), 65001),
+                                      std::string(before, 'a') + Bytes("F0 9F 98 80") + "b"),
+                      "equal");
+        }
+    }
+    if (tried == 0) GTEST_SKIP() << "this platform converts neither from GB18030 nor from UTF-7";
 }
 
 TEST(UTF8Convert, Table) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/test_support.h"
+#include "text/convert.h"
 #include "url_access.h"
 
 using toolbelt_test::Bytes;
@@ -125,9 +126,13 @@ TEST(URL_IS_UTF8, Table) {
 }
 
 TEST(URL_IS_UTF8, AnyLength) {
-    // Past the 4095 bytes that fit on the stack the answer stays right.
+    // Past the 4095 bytes that fit on the stack the answer stays right, and
+    // past the first piece of a long text, where a character stands across
+    // the cut (a piece's length is no multiple of three).
     const std::string zhong = Bytes("E4 B8 AD");
-    for (std::size_t chars : {1364u, 1365u, 1366u, 5000u, 100000u}) {
+    const std::size_t piece = toolbelt::kPieceLength / 3;
+    for (std::size_t chars : {std::size_t(1364), std::size_t(1365), std::size_t(1366), std::size_t(5000),
+                              std::size_t(100000), piece, piece + 1, piece + 2, 2 * piece + 1}) {
         std::string text;
         for (std::size_t i = 0; i < chars; ++i) text += zhong;
         SCOPED_TRACE(text.size());
