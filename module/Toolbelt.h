@@ -133,7 +133,8 @@ TOOLBELT_API CStringT UrlDecode(const char* text);
 // two characters after it is decoded, hex digits or not ('%zz' gives 's'),
 // and that it reads the whole string, NULs included (a decoded byte 0 still
 // ends the result).  A '%' with fewer than two characters after it is copied.
-// Its result has no CStringT limit.
+// Digits are ASCII's whatever C locale the host has set.  Its result has no
+// CStringT limit.
 //   URLDecode("a+b%20c") -> "a b c"
 TOOLBELT_API std::basic_string<char> URLDecode(const std::basic_string<char>& text);
 

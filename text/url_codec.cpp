@@ -1,5 +1,4 @@
 // The free URL encoder and decoders.
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -40,13 +39,14 @@ struct EncodeTable {
 constexpr EncodeTable kEncode;
 
 // The digit rule of URLDecode: any character has a value, hex digit or not,
-// so that a malformed escape still makes a byte.
+// so that a malformed escape still makes a byte.  The digits are ASCII's
+// from the escape rule's table, not isdigit()'s: under a Windows C locale
+// for code page 1252, isdigit() also accepts the superscripts 0xB2, 0xB3
+// and 0xB9, which would change the byte they make.
 int HexDigitValue(const char& c) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (std::isdigit(u)) return u - 48;
-    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
-    return (u - 55) & 0xFF;
+    const unsigned char u = static_cast<unsigned char>(c);
+    const int value = toolbelt::kHexValue[u];
+    return value >= 0 ? value : (u - 55) & 0xFF;
 }
 
 // URLDecode's result, written straight into its string.

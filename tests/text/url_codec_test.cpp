@@ -121,6 +121,37 @@ TEST(URLDecode, Table) {
     }
 }
 
+TEST(URLDecode, DigitRuleIgnoresTheHostLocale) {
+    // Only '0' to '9' are decimal digits.  Under a Windows C locale for code
+    // page 1252, isdigit() also takes the superscripts 0xB2, 0xB3 and 0xB9;
+    // no byte from 0x80 may count as one, in either place of an escape.
+    // Windows' own name first: its C runtime may take the UTF-8 name of the
+    // test locale too, and with it another code page.
+    const char* set = std::setlocale(LC_ALL, ".1252");
+    if (!set) set = std::setlocale(LC_ALL, TOOLBELT_LOCALE_1252);
+    if (!set) set = std::setlocale(LC_ALL, "en_US.ISO-8859-1");
+    if (!set) GTEST_SKIP() << "no Latin-1 C locale here";
+    int checked = 0;
+    for (unsigned b = 0x80; b < 0x100; ++b) {
+        // Any other character is worth b - 55: the low place gives all eight
+        // bits of it, the high place its low four.  Only the bytes that come
+        // out ASCII are compared, so that no code page is involved.
+        const char c = static_cast<char>(b);
+        const unsigned low = (b - 55) & 0xFF;
+        const unsigned high = (((b - 55) & 0x0F) << 4) | 1;
+        if (low < 0x80) {
+            ++checked;
+            EXPECT_EQ(Hex(URLDecode(std::string("%0") + c)), Hex(std::string(1, static_cast<char>(low)))) << b;
+        }
+        if (high < 0x80) {
+            ++checked;
+            EXPECT_EQ(Hex(URLDecode(std::string("%") + c + "1")), Hex(std::string(1, static_cast<char>(high)))) << b;
+        }
+    }
+    std::setlocale(LC_ALL, "C");
+    EXPECT_GT(checked, 50);
+}
+
 TEST(URLCodec, RoundTrip) {
     EXPECT_EQ(S(UrlDecode(Encode("a b").c_str())), "a+b");
     EXPECT_EQ(URLDecode(Encode("a b")), "a b");
