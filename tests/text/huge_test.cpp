@@ -87,6 +87,17 @@ const bool g_address_space_capped = [] {
 #define TOOLBELT_SKIP_SLOW_UNDER_SANITIZER() \
     if (kSanitized) GTEST_SKIP() << "a conversion of 2 GiB takes minutes under AddressSanitizer"
 
+// head, n copies of fill and tail, in a string of exactly that size: built
+// in place, without the copy that growing a string of gigabytes would make.
+std::string Text(const std::string& head, std::size_t n, char fill, const std::string& tail = "") {
+    std::string text;
+    text.reserve(head.size() + n + tail.size());
+    text += head;
+    text.append(n, fill);
+    text += tail;
+    return text;
+}
+
 // A CStringT of n copies of c, made in place.
 CStringT Filled(std::size_t n, char c) {
     CStringT s;
@@ -167,11 +178,10 @@ TEST(HugeConversions, PastFourBytesPerUnit) {
     // converted, and nothing of it may be lost.
     TOOLBELT_REQUIRE_HUGE_MEMORY();
     TOOLBELT_THREAD_CODE_PAGE(scope, 65001);
-    const std::string e_acute = Bytes("C3 A9");
-    std::string raw = e_acute + std::string(kPastFourPerUnit - 1, 'a');
+    std::string raw = Text(Bytes("C3 A9"), kPastFourPerUnit - 1, 'a');
     const std::string want_ends = Ends(raw);
     EXPECT_EQ(Ends(Utf8ToStringT(&raw[0])), want_ends);
-    const std::string escaped = "%C3%A9" + std::string(kPastFourPerUnit - 1, 'a');
+    const std::string escaped = Text("%C3%A9", kPastFourPerUnit - 1, 'a');
     EXPECT_EQ(Ends(UrlDecode(escaped.c_str())), want_ends);
     EXPECT_EQ(Ends(URLDecode(escaped)), want_ends);
 }
@@ -182,7 +192,7 @@ TEST(HugeConversions, NonAsciiPastTheLimit) {
     TOOLBELT_REQUIRE_HUGE_MEMORY();
     TOOLBELT_SKIP_SLOW_UNDER_SANITIZER();
     TOOLBELT_THREAD_CODE_PAGE(scope, 65001);
-    std::string text = Bytes("C3 A9") + std::string(kPastInt - 2, 'a');
+    std::string text = Text(Bytes("C3 A9"), kPastInt - 2, 'a');
     EXPECT_THROW(Utf8ToStringT(&text[0]), std::bad_alloc);
     CStringT out("kept");
     EXPECT_FALSE(HostUrlCode::URL_UTF8_Decode(text.c_str(), out));
@@ -194,21 +204,22 @@ TEST(HugeConversions, NonAsciiPastTheLimit) {
 }
 
 TEST(HugeConversions, ResultsThatGrowPastTheLimit) {
-    // Each input fits a CStringT, its result does not: one UTF-8 byte that
-    // is no character becomes the three bytes of U+FFFD, and E9 from 1252
-    // two bytes of UTF-8.
+    // Each input fits a CStringT, its result does not: a UTF-8 byte that is
+    // no character becomes the three bytes of U+FFFD, and 1252's euro sign
+    // (80) the three bytes of U+20AC: past 2^31 bytes in all, more than the
+    // platform's own counts can hold.
     TOOLBELT_REQUIRE_HUGE_MEMORY();
-    TOOLBELT_SKIP_SLOW_UNDER_SANITIZER();
     TOOLBELT_REQUIRE_SYSTEM_CODE_PAGE(65001u);
+    const std::size_t n = (std::size_t(1) << 31) / 3 + 1;
     {
-        CStringT malformed = Filled(std::size_t(1) << 30, '\xFF');
+        CStringT malformed = Filled(n, '\xFF');
         CStringT out("kept");
         EXPECT_THROW(HostUrlCode::ConvertUtf8ToANSI(malformed, out), std::bad_alloc);
         EXPECT_EQ(out, "kept");
     }
     {
-        CStringT latin1 = Filled((std::size_t(1) << 30) + 1, '\xE9');
-        EXPECT_THROW(UTF8Convert(latin1, 1252, 65001), std::bad_alloc);
+        CStringT euros = Filled(n, '\x80');
+        EXPECT_THROW(UTF8Convert(euros, 1252, 65001), std::bad_alloc);
     }
 }
 
@@ -245,7 +256,7 @@ TEST(HugeURL_IS_UTF8, PastAnInt) {
     // More UTF-16 units than an int counts: the answer is still counted, not
     // given up.
     TOOLBELT_REQUIRE_HUGE_MEMORY();
-    std::string text = std::string(kPastInt, 'a') + Bytes("E4 B8 AD");
+    std::string text = Text("", kPastInt, 'a', Bytes("E4 B8 AD"));
     EXPECT_TRUE(HostUrlCode::URL_IS_UTF8(text.c_str()));
     // E4 B8 E4: a character cut short, with a count of high bytes that
     // still divides by three, so that only the count of units can tell.
