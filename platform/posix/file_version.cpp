@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/errors.h"
 #include "platform/posix/paths.h"
 #include "platform/posix/regular_file.h"
 
@@ -177,11 +178,11 @@ public:
         // waited on to find that out.
         fd_ = OpenRegularFile(ToNativePath(path), O_RDONLY);
         if (fd_ < 0) {
-            error_ = errno == ENOENT ? ERROR_FILE_NOT_FOUND
-                   : errno == ENOTDIR || errno == ENAMETOOLONG ? ERROR_PATH_NOT_FOUND
-                   : errno == EACCES ? ERROR_ACCESS_DENIED
-                   : errno == EISDIR || errno == ENXIO ? ERROR_RESOURCE_DATA_NOT_FOUND
-                                     : ERROR_FILE_NOT_FOUND;
+            // What is not a file has no version resource; a name the file
+            // system refuses names no file.
+            error_ = ErrorFromErrno(errno, {{EISDIR, ERROR_RESOURCE_DATA_NOT_FOUND},
+                                            {ENXIO, ERROR_RESOURCE_DATA_NOT_FOUND},
+                                            {EINVAL, ERROR_FILE_NOT_FOUND}});
             return;
         }
         struct stat st;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/posix/errors.h"
 #include "platform/posix/paths.h"
 #include "platform/posix/regular_file.h"
 #include "platform/win32.h"
@@ -25,18 +26,6 @@ bool Stat(const char* path, struct stat* st) {
         return false;
     }
     return ::stat(toolbelt::posix::ToNativePath(path).c_str(), st) == 0;
-}
-
-DWORD ErrorFromErrno(int error) {
-    switch (error) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    // A file where a directory was expected, on the way or at the end.
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case ENAMETOOLONG: return ERROR_PATH_NOT_FOUND;
-    case EACCES: return ERROR_ACCESS_DENIED;
-    case EINVAL: return ERROR_INVALID_PARAMETER;
-    default: return ERROR_FILE_NOT_FOUND;
-    }
 }
 
 // The open(2) flags of a stdio mode, or -1 for a mode stdio refuses.  Only
@@ -98,7 +87,7 @@ BOOL PathFileExistsA(LPCSTR pszPath) {
 DWORD GetFileAttributesA(LPCSTR lpFileName) {
     struct stat st;
     if (!Stat(lpFileName, &st)) {
-        SetLastError(ErrorFromErrno(errno));
+        SetLastError(toolbelt::posix::ErrorFromErrno(errno));
         return INVALID_FILE_ATTRIBUTES;
     }
     return S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;

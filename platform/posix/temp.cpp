@@ -27,6 +27,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/posix/errors.h"
 #include "platform/posix/paths.h"
 #include "platform/win32.h"
 
@@ -108,16 +109,17 @@ std::string Name(const std::string& dir, const char* prefix, std::uint32_t numbe
     return dir + std::string(prefix, strnlen(prefix, 3)) + digits + ".tmp";
 }
 
-DWORD ErrorOf(int error) {
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return ERROR_DIRECTORY;
-    case ENAMETOOLONG:
-        return ERROR_BUFFER_OVERFLOW;
-    default:
-        return ERROR_ACCESS_DENIED;
-    }
+// GetTempFileNameA's errors for a file it could not create: a path that
+// leads nowhere is a directory that is not there, a name too long for the
+// system one that does not fit, and whatever else the directory refused
+// (a name its file system will not take, EINVAL, too) is refused access.
+DWORD CreateError(int error) {
+    return toolbelt::posix::ErrorFromErrno(error,
+                                           {{ENOENT, ERROR_DIRECTORY},
+                                            {ENOTDIR, ERROR_DIRECTORY},
+                                            {ENAMETOOLONG, ERROR_BUFFER_OVERFLOW},
+                                            {EINVAL, ERROR_ACCESS_DENIED}},
+                                           ERROR_ACCESS_DENIED);
 }
 
 }  // namespace
@@ -175,7 +177,7 @@ UINT GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LP
             return number;
         }
         if (errno != EEXIST) {
-            SetLastError(ErrorOf(errno));
+            SetLastError(CreateError(errno));
             return 0;
         }
     }
