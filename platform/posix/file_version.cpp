@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/posix/errors.h"
-#include "platform/posix/paths.h"
+#include "platform/posix/native_path.h"
 #include "platform/posix/regular_file.h"
 
 namespace toolbelt::posix {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/posix/errors.h"
-#include "platform/posix/paths.h"
+#include "platform/posix/native_path.h"
 #include "platform/posix/regular_file.h"
 #include "platform/win32.h"
 

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/paths.h"
+#include "platform/posix/native_path.h"
 #include "platform/win32.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/posix/paths.h"
+#include "platform/posix/native_path.h"
 #include "platform/win32.h"
 
 namespace {

@@ -28,7 +28,7 @@
 #include <string>
 
 #include "platform/posix/errors.h"
-#include "platform/posix/paths.h"
+#include "platform/posix/native_path.h"
 #include "platform/win32.h"
 
 namespace {

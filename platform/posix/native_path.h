@@ -2,8 +2,8 @@
 // which keep the backslash as their only separator on every platform, and
 // the system's, which separate with '/'.  Every stand-in that takes a path
 // from the library or hands one back goes through these two.
-#ifndef TOOLBELT_PLATFORM_POSIX_PATHS_H
-#define TOOLBELT_PLATFORM_POSIX_PATHS_H
+#ifndef TOOLBELT_PLATFORM_POSIX_NATIVE_PATH_H
+#define TOOLBELT_PLATFORM_POSIX_NATIVE_PATH_H
 
 #include <string>
 

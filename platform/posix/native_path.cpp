@@ -1,5 +1,5 @@
 // Separator conversion between the library's path texts and the system's.
-#include "platform/posix/paths.h"
+#include "platform/posix/native_path.h"
 
 #include <algorithm>
 
@@ -8,10 +8,10 @@ namespace toolbelt::posix {
 namespace {
 
 std::string Replaced(const char* path, char from, char to) {
-  if (path == nullptr) return std::string();
-  std::string text(path);
-  std::replace(text.begin(), text.end(), from, to);
-  return text;
+    if (path == nullptr) return std::string();
+    std::string text(path);
+    std::replace(text.begin(), text.end(), from, to);
+    return text;
 }
 
 }  // namespace
