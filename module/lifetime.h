@@ -9,6 +9,8 @@
 #ifndef TOOLBELT_MODULE_LIFETIME_H
 #define TOOLBELT_MODULE_LIFETIME_H
 
+#include <utility>
+
 namespace toolbelt {
 
 // Has destroy(object) called by the detach step, after the registration is
@@ -18,10 +20,10 @@ void DestroyAtDetach(void (*destroy)(void* object), void* object);
 // Runs the destructions that DestroyAtDetach collected.
 void DestroyModuleObjects();
 
-// A new T that the detach step destroys.
-template <class T>
-T* NewModuleObject() {
-    T* object = new T;
+// A new T, made from args, that the detach step destroys.
+template <class T, class... Args>
+T* NewModuleObject(Args&&... args) {
+    T* object = new T(std::forward<Args>(args)...);
     DestroyAtDetach([](void* p) { delete static_cast<T*>(p); }, object);
     return object;
 }

@@ -30,7 +30,7 @@ CStringT AppPathPartOf(const CStringT& path, AppPathPart part) {
     return path;
 }
 
-CStringT AppPathCache::Fill(AppPathPart part, const ModuleCalls& calls) {
+CStringT AppPathCache::Fill(const ModuleCalls& calls) {
     std::lock_guard<std::mutex> lock(fill_);
     if (!filled_.load(std::memory_order_relaxed)) {
         // A null module is the process's executable, never this library.
@@ -42,7 +42,7 @@ CStringT AppPathCache::Fill(AppPathPart part, const ModuleCalls& calls) {
         const DWORD length = calls.module_file_name(nullptr, buffer, MAX_PATH);
         if (length == 0 || length >= MAX_PATH) return CStringT();
         buffer[MAX_PATH - 1] = '\0';
-        CStringT reduced = AppPathPartOf(CStringT(buffer), part);
+        CStringT reduced = AppPathPartOf(CStringT(buffer), part_);
         if (reduced.IsEmpty()) return reduced;
         text_ = reduced;
         filled_.store(true, std::memory_order_release);
@@ -56,16 +56,19 @@ CStringT AppPathCache::Fill(AppPathPart part, const ModuleCalls& calls) {
 // never called never exists) and destroyed by the library's detach step,
 // after its registration is undone.
 CStringT GetAppExePath() {
-    static toolbelt::AppPathCache* const cache = toolbelt::NewModuleObject<toolbelt::AppPathCache>();
-    return cache->Get(toolbelt::AppPathPart::kDirectory, toolbelt::kPlatformModuleCalls);
+    static toolbelt::AppPathCache* const cache =
+        toolbelt::NewModuleObject<toolbelt::AppPathCache>(toolbelt::AppPathPart::kDirectory);
+    return cache->Get(toolbelt::kPlatformModuleCalls);
 }
 
 CStringT GetAppExeFileName() {
-    static toolbelt::AppPathCache* const cache = toolbelt::NewModuleObject<toolbelt::AppPathCache>();
-    return cache->Get(toolbelt::AppPathPart::kFileName, toolbelt::kPlatformModuleCalls);
+    static toolbelt::AppPathCache* const cache =
+        toolbelt::NewModuleObject<toolbelt::AppPathCache>(toolbelt::AppPathPart::kFileName);
+    return cache->Get(toolbelt::kPlatformModuleCalls);
 }
 
 CStringT GetAppExePathName() {
-    static toolbelt::AppPathCache* const cache = toolbelt::NewModuleObject<toolbelt::AppPathCache>();
-    return cache->Get(toolbelt::AppPathPart::kFullPath, toolbelt::kPlatformModuleCalls);
+    static toolbelt::AppPathCache* const cache =
+        toolbelt::NewModuleObject<toolbelt::AppPathCache>(toolbelt::AppPathPart::kFullPath);
+    return cache->Get(toolbelt::kPlatformModuleCalls);
 }

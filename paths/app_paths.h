@@ -41,20 +41,23 @@ CStringT AppPathPartOf(const CStringT& path, AppPathPart part);
 // and the next call asks the platform again.
 class AppPathCache {
 public:
-    AppPathCache() noexcept {}
+    explicit AppPathCache(AppPathPart part) noexcept : part_(part) {}
     AppPathCache(const AppPathCache&) = delete;
     AppPathCache& operator=(const AppPathCache&) = delete;
 
-    CStringT Get(AppPathPart part, const ModuleCalls& calls) {
+    // The cache's part of the executable's path, asked of calls until it is
+    // known.
+    CStringT Get(const ModuleCalls& calls) {
         // Filled: the text is final, and the acquire pairs with the release
         // in Fill so that a reader sees it whole.
         if (filled_.load(std::memory_order_acquire)) return text_;
-        return Fill(part, calls);
+        return Fill(calls);
     }
 
 private:
-    CStringT Fill(AppPathPart part, const ModuleCalls& calls);
+    CStringT Fill(const ModuleCalls& calls);
 
+    const AppPathPart part_;
     std::atomic<bool> filled_{false};
     std::mutex fill_;
     CStringT text_;

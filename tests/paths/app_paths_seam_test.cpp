@@ -93,11 +93,11 @@ TEST(AppPathCache, PartsOfTheExecutablePath) {
         for (AppPathPart part : kParts) {
             SCOPED_TRACE(std::string(c.path) + " " + Name(part));
             FakeModule::Reset(c.path);
-            AppPathCache cache;
+            AppPathCache cache(part);
             const std::string expected = part == AppPathPart::kDirectory  ? c.directory
                                          : part == AppPathPart::kFileName ? c.file_name
                                                                           : c.path;
-            EXPECT_EQ(S(cache.Get(part, kFake)), expected);
+            EXPECT_EQ(S(cache.Get(kFake)), expected);
             EXPECT_EQ(FakeModule::bad_arguments, 0) << "the query is for the executable (null module), into MAX_PATH";
         }
     }
@@ -107,13 +107,13 @@ TEST(AppPathCache, FilledCacheMakesNoFurtherQuery) {
     for (AppPathPart part : kParts) {
         SCOPED_TRACE(Name(part));
         FakeModule::Reset("C:\\App\\host.exe");
-        AppPathCache cache;
-        const std::string first = S(cache.Get(part, kFake));
+        AppPathCache cache(part);
+        const std::string first = S(cache.Get(kFake));
         // A later query would see another executable: the cache must not
         // ask.
         FakeModule::path = "D:\\Other\\other.exe";
-        EXPECT_EQ(S(cache.Get(part, kFake)), first);
-        EXPECT_EQ(S(cache.Get(part, kFake)), first);
+        EXPECT_EQ(S(cache.Get(kFake)), first);
+        EXPECT_EQ(S(cache.Get(kFake)), first);
         EXPECT_EQ(FakeModule::queries, 1);
     }
 }
@@ -140,20 +140,20 @@ TEST(AppPathCache, EmptyPartIsNotKept) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " " + Name(c.part));
         FakeModule::Reset(c.path);
-        AppPathCache cache;
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(S(cache.Get(c.part, kFake)), c.result);
+        AppPathCache cache(c.part);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(S(cache.Get(kFake)), c.result);
         EXPECT_EQ(FakeModule::queries, c.queries_after_three_calls);
     }
 }
 
 TEST(AppPathCache, EmptyCacheFillsOnceTheQueryGivesText) {
     FakeModule::Reset("host.exe");
-    AppPathCache cache;
-    EXPECT_EQ(S(cache.Get(AppPathPart::kDirectory, kFake)), "");
+    AppPathCache cache(AppPathPart::kDirectory);
+    EXPECT_EQ(S(cache.Get(kFake)), "");
     FakeModule::path = "C:\\App\\host.exe";
-    EXPECT_EQ(S(cache.Get(AppPathPart::kDirectory, kFake)), "C:\\App\\");
+    EXPECT_EQ(S(cache.Get(kFake)), "C:\\App\\");
     FakeModule::path = "D:\\host.exe";
-    EXPECT_EQ(S(cache.Get(AppPathPart::kDirectory, kFake)), "C:\\App\\");
+    EXPECT_EQ(S(cache.Get(kFake)), "C:\\App\\");
     EXPECT_EQ(FakeModule::queries, 2);
 }
 
@@ -161,16 +161,16 @@ TEST(AppPathCache, ChangingAResultLeavesTheCacheAlone) {
     for (AppPathPart part : kParts) {
         SCOPED_TRACE(Name(part));
         FakeModule::Reset("C:\\App\\host.exe");
-        AppPathCache cache;
-        CStringT first = cache.Get(part, kFake);
+        AppPathCache cache(part);
+        CStringT first = cache.Get(kFake);
         const std::string kept = S(first);
         first += "changed";
-        CStringT second = cache.Get(part, kFake);
+        CStringT second = cache.Get(kFake);
         second.SetAt(0, 'Z');
         char* buffer = second.GetBuffer(4);
         buffer[1] = '\0';
         second.ReleaseBuffer();
-        EXPECT_EQ(S(cache.Get(part, kFake)), kept);
+        EXPECT_EQ(S(cache.Get(kFake)), kept);
         EXPECT_EQ(FakeModule::queries, 1);
     }
 }
@@ -197,14 +197,14 @@ TEST(AppPathCache, PathThatDoesNotFitGivesNothingAndIsNotKept) {
                 ASSERT_EQ(path.size(), c.length);
                 FakeModule::Reset(path);
                 FakeModule::unterminated = unterminated;
-                AppPathCache cache;
+                AppPathCache cache(part);
                 const std::string expected = S(toolbelt::AppPathPartOf(CStringT(path.c_str()), part));
-                EXPECT_EQ(S(cache.Get(part, kFake)), c.fits ? expected : "");
-                EXPECT_EQ(S(cache.Get(part, kFake)), c.fits ? expected : "");
+                EXPECT_EQ(S(cache.Get(kFake)), c.fits ? expected : "");
+                EXPECT_EQ(S(cache.Get(kFake)), c.fits ? expected : "");
                 EXPECT_EQ(FakeModule::queries, c.fits ? 1 : 2) << "a path that does not fit is not kept";
                 FakeModule::Reset("C:\\App\\host.exe");
-                EXPECT_EQ(S(cache.Get(part, kFake)), c.fits ? expected
-                                                           : S(toolbelt::AppPathPartOf(CStringT("C:\\App\\host.exe"), part)));
+                EXPECT_EQ(S(cache.Get(kFake)), c.fits ? expected
+                                                     : S(toolbelt::AppPathPartOf(CStringT("C:\\App\\host.exe"), part)));
             }
         }
     }
@@ -218,7 +218,7 @@ TEST(AppPathCache, ConcurrentFirstCallsQueryOnceAndAgree) {
         SCOPED_TRACE(Name(part));
         FakeModule::Reset("C:\\Program Files\\App\\host.exe");
         FakeModule::delay_ms = 50;
-        AppPathCache cache;
+        AppPathCache cache(part);
         std::atomic<int> waiting{0};
         std::atomic<bool> go{false};
         std::vector<std::string> results(kThreads);
@@ -227,7 +227,7 @@ TEST(AppPathCache, ConcurrentFirstCallsQueryOnceAndAgree) {
             threads.emplace_back([&, i] {
                 ++waiting;
                 while (!go) std::this_thread::yield();
-                results[i] = S(cache.Get(part, kFake));
+                results[i] = S(cache.Get(kFake));
             });
         }
         while (waiting < kThreads) std::this_thread::yield();
