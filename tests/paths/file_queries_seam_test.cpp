@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "paths/file_queries.h"
+#include "paths/file_version.h"
 
 using toolbelt::ReadFileVersion;
 using toolbelt::VersionCalls;

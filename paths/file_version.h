@@ -1,7 +1,7 @@
 // Inside GetFileVersion: the version calls it makes, taken through a table so
 // that tests can make each of them fail or answer as they need.
-#ifndef TOOLBELT_PATHS_FILE_QUERIES_H
-#define TOOLBELT_PATHS_FILE_QUERIES_H
+#ifndef TOOLBELT_PATHS_FILE_VERSION_H
+#define TOOLBELT_PATHS_FILE_VERSION_H
 
 #include "afx.h"
 #include "platform/win32.h"
