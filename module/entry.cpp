@@ -1,5 +1,7 @@
-// How the library enters the host process, registers with the host class
-// library and leaves again.
+// How the library registers with the host class library when it enters the
+// host process, and unregisters when it leaves.  The loader's hooks that run
+// these steps are the platform's: entry_windows.cpp (DllMain) and
+// entry_posix.cpp (ELF constructors), of which CMake builds one.
 #include "module/entry.h"
 #include "module/lifetime.h"
 
@@ -44,47 +46,3 @@ void Detach() {
 }
 
 }  // namespace toolbelt
-
-// The platform's loader hooks.
-#if defined(_WIN32)
-
-// Before any static object of the library is constructed.
-__attribute__((constructor(101))) static void ToolbeltEarlyAttach() { toolbelt::EarlyAttach(); }
-
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-    switch (reason) {
-    case DLL_PROCESS_ATTACH:
-        return toolbelt::Attach(instance) ? TRUE : FALSE;
-    case DLL_PROCESS_DETACH:
-        toolbelt::Detach();
-        return TRUE;
-    default:
-        return TRUE;
-    }
-}
-
-#else
-
-#include <dlfcn.h>
-
-namespace {
-
-HINSTANCE ThisModule() {
-    // A module is known by its load address, as on Windows.
-    Dl_info info;
-    if (dladdr(reinterpret_cast<void*>(&toolbelt::Attach), &info) == 0) return nullptr;
-    return static_cast<HINSTANCE>(info.dli_fbase);
-}
-
-}  // namespace
-
-__attribute__((constructor(101))) static void ToolbeltEarlyAttach() { toolbelt::EarlyAttach(); }
-
-// An ELF library cannot refuse its own load: a refused registration leaves
-// it loaded and unregistered, which none of its functions relies on.
-__attribute__((constructor(65535))) static void ToolbeltAttach() { toolbelt::Attach(ThisModule()); }
-
-// Runs before the library's static objects are destroyed.
-__attribute__((destructor(65535))) static void ToolbeltDetach() { toolbelt::Detach(); }
-
-#endif
