@@ -12,54 +12,17 @@
 // The file is read on every call: the library remembers no folder, and a
 // user who moves one sees the new place at once.  Nothing is created, and
 // whether the folder exists is not asked.
-#include <pwd.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "platform/posix/native_path.h"
+#include "platform/posix/xdg.h"
 #include "platform/win32.h"
 
 namespace {
-
-bool HomeDirectory(std::string& home) {
-    const char* env = getenv("HOME");
-    if (env != nullptr && env[0] != '\0') {
-        home = env;
-        return true;
-    }
-    // A process started without HOME (a service, a cron job) still has a
-    // user whose home the password database knows.
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-    passwd entry;
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
-        found->pw_dir == nullptr || found->pw_dir[0] == '\0')
-        return false;
-    home = found->pw_dir;
-    return true;
-}
-
-// The home folder without a separator at its end ("/" becomes ""), so that
-// the folders below it are joined with one.
-bool Home(std::string& home) {
-    if (!HomeDirectory(home)) return false;
-    while (!home.empty() && home.back() == '/') home.pop_back();
-    return true;
-}
-
-std::string UserDirsFile(const std::string& home) {
-    // The base-directory rules ignore a relative XDG_CONFIG_HOME.
-    const char* config = getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/') return std::string(config) + "/user-dirs.dirs";
-    // (home is empty for a home of "/".)
-    return home + "/.config/user-dirs.dirs";
-}
 
 const char* SkipBlanks(const char* p) {
     while (*p == ' ' || *p == '\t') ++p;
@@ -106,7 +69,7 @@ bool ParseLine(const char* line, const char* key, const std::string& home, std::
 }
 
 bool XdgUserDir(const char* key, const std::string& home, std::string& folder) {
-    FILE* file = fopen(UserDirsFile(home).c_str(), "re");
+    FILE* file = fopen(toolbelt::posix::UserDirsFile(home).c_str(), "re");
     if (file == nullptr) return false;
     bool found = false;
     char* line = nullptr;
@@ -147,7 +110,7 @@ BOOL SHGetSpecialFolderPathA(HWND, LPSTR pszPath, int csidl, BOOL fCreate) {
         return FALSE;
     }
     std::string home;
-    if (!Home(home)) {
+    if (!toolbelt::posix::HomeFolder(home)) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return FALSE;
     }
