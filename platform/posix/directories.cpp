@@ -23,15 +23,9 @@ bool TooLong(const char* path) { return strnlen(path, PATH_MAX) == PATH_MAX; }
 }  // namespace
 
 int _access(const char* path, int mode) {
-    // The runtime's modes: 0 existence, 2 writing, 4 reading, 6 both.
-    // Windows has no execute test and refuses other modes.
-    int how;
-    switch (mode) {
-    case 0: how = F_OK; break;
-    case 2: how = W_OK; break;
-    case 4: how = R_OK; break;
-    case 6: how = R_OK | W_OK; break;
-    default:
+    // Only the existence test: it is all that mkdirEx asks.  The runtime's
+    // access modes (2, 4 and 6) are refused as an unknown mode is.
+    if (mode != 0) {
         errno = EINVAL;
         return -1;
     }
@@ -43,7 +37,7 @@ int _access(const char* path, int mode) {
         errno = ENAMETOOLONG;
         return -1;
     }
-    return access(toolbelt::posix::ToNativePath(path).c_str(), how) == 0 ? 0 : -1;
+    return access(toolbelt::posix::ToNativePath(path).c_str(), F_OK) == 0 ? 0 : -1;
 }
 
 int _mkdir(const char* path) {

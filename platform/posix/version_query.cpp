@@ -19,10 +19,10 @@ namespace {
 // One node of a version block: wLength, wValueLength, wType, the key with
 // its NUL, padding to 32 bits, the value, padding, the children.
 struct Node {
-    std::uint64_t start = 0, end = 0;  // block offsets
+    std::uint64_t end = 0;  // block offsets
     std::uint64_t key = 0, key_units = 0;
     std::uint64_t value = 0, value_bytes = 0;  // as declared; may run past end
-    std::uint16_t value_length = 0, type = 0;
+    std::uint16_t type = 0;
     std::uint64_t children = 0;
 };
 
@@ -31,9 +31,8 @@ bool ParseNode(const std::uint8_t* block, std::uint64_t start, std::uint64_t lim
     if (start > limit || limit - start < 6) return false;
     const std::uint16_t length = Le16(block + start);
     if (length < 6 || length > limit - start) return false;
-    node->start = start;
     node->end = start + length;
-    node->value_length = Le16(block + start + 2);
+    const std::uint16_t value_length = Le16(block + start + 2);
     node->type = Le16(block + start + 4);
     node->key = start + 6;
     std::uint64_t at = node->key;
@@ -45,7 +44,7 @@ bool ParseNode(const std::uint8_t* block, std::uint64_t start, std::uint64_t lim
     node->key_units = (at - node->key) / 2;
     node->value = Align4(at + 2);
     // wType 1: the length counts UTF-16 units; else bytes.
-    node->value_bytes = node->type == 1 ? 2 * std::uint64_t(node->value_length) : node->value_length;
+    node->value_bytes = node->type == 1 ? 2 * std::uint64_t(value_length) : value_length;
     node->children = Align4(node->value + node->value_bytes);
     return true;
 }

@@ -10,8 +10,9 @@
 // Paths come in the library's backslash form.  A symbolic link counts as what
 // it points to; a dangling one does not exist.
 
-// The C runtime's existence and access test (mode 0, 2, 4 or 6) and its
-// one-level directory creation: 0 on success, -1 with errno set.
+// The C runtime's existence test (mode 0; the access modes, which the
+// library never asks, fail with EINVAL) and its one-level directory
+// creation: 0 on success, -1 with errno set.
 int _access(const char* path, int mode);
 int _mkdir(const char* path);
 
