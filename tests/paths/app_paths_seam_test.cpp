@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "paths/app_paths.h"
+#include "support/host_text.h"
 
 using toolbelt::AppPathCache;
 using toolbelt::AppPathPart;
 using toolbelt::ModuleCalls;
+using toolbelt_test::S;
 
 namespace {
 
@@ -58,8 +60,6 @@ bool FakeModule::unterminated = false;
 int FakeModule::delay_ms = 0;
 
 const ModuleCalls kFake = {FakeModule::Query};
-
-std::string S(const CStringT& s) { return std::string(s.GetString(), s.GetLength()); }
 
 const char* Name(AppPathPart part) {
     switch (part) {

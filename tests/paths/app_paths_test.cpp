@@ -10,12 +10,12 @@
 #include "Toolbelt.h"
 #include "platform/win32.h"
 #include "scratch.h"
+#include "support/host_text.h"
 
 using paths_test::Scratch;
+using toolbelt_test::S;
 
 namespace {
-
-std::string S(const CStringT& s) { return std::string(s.GetString(), s.GetLength()); }
 
 // The probe program's file name, beside this program.
 const char kProbe[] = TOOLBELT_PATHS_PROBE;

@@ -8,15 +8,11 @@
 
 #include "Toolbelt.h"
 #include "scratch.h"
+#include "support/host_text.h"
 
 using paths_test::IsDirectory;
 using paths_test::Scratch;
-
-namespace {
-
-std::string S(const CStringT& s) { return std::string(s.GetString(), s.GetLength()); }
-
-}  // namespace
+using toolbelt_test::S;
 
 TEST(GetFileWorkDirectory, CutAfterTheLastBackslash) {
     struct Case {

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "paths/file_version.h"
+#include "support/host_text.h"
 
 using toolbelt::ReadFileVersion;
 using toolbelt::VersionCalls;
+using toolbelt_test::S;
 
 namespace {
-
-std::string S(const CStringT& s) { return std::string(s.GetString(), s.GetLength()); }
 
 // What the fakes answer and what they saw.
 struct Fake {

@@ -9,6 +9,7 @@
 
 #include "Toolbelt.h"
 #include "scratch.h"
+#include "support/host_text.h"
 
 #if defined(_WIN32)
 #  include <windows.h>
@@ -24,10 +25,9 @@
 
 using paths_test::Scratch;
 using paths_test::WriteBytes;
+using toolbelt_test::S;
 
 namespace {
-
-std::string S(const CStringT& s) { return std::string(s.GetString(), s.GetLength()); }
 
 // A scratch folder with a subfolder "dir", a file "file.txt" and nothing
 // named "missing".

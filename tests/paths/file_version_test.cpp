@@ -17,13 +17,14 @@
 #include "pe_fixture.h"
 #include "platform/win32.h"
 #include "scratch.h"
+#include "support/host_text.h"
+
+using toolbelt_test::S;
 
 namespace pe = toolbelt_test::pe;
 using paths_test::Scratch;
 
 namespace {
-
-std::string S(const CStringT& s) { return std::string(s.GetString(), s.GetLength()); }
 
 // The version text of a file, or "-" when GetFileVersion gives 0 (after
 // checking that it left the text alone).

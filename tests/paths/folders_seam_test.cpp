@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "paths/folders.h"
+#include "support/host_text.h"
 
 using toolbelt::FolderCalls;
+using toolbelt_test::S;
 
 namespace {
 
@@ -54,8 +56,6 @@ std::string FakeShell::temp_path;
 std::string FakeShell::temp_name;
 
 const FolderCalls kFake = {FakeShell::SpecialFolder, FakeShell::TempPath, FakeShell::TempFileName};
-
-std::string S(const CStringT& s) { return std::string(s.GetString(), s.GetLength()); }
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "Toolbelt.h"
 #include "platform/win32.h"
 #include "scratch.h"
+#include "support/host_text.h"
 
 #if !defined(_WIN32)
 #  include <fcntl.h>
@@ -28,10 +29,9 @@
 using paths_test::Scratch;
 using paths_test::ScopedEnv;
 using paths_test::ScopedTempDirectory;
+using toolbelt_test::S;
 
 namespace {
-
-std::string S(const CStringT& s) { return std::string(s.GetString(), s.GetLength()); }
 
 bool EndsWith(const std::string& s, const std::string& end) {
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;

@@ -3,16 +3,16 @@
 
 #include <string>
 
+#include "support/host_text.h"
 #include "support/test_support.h"
 #include "text/convert.h"
 #include "url_access.h"
 
 using toolbelt_test::Bytes;
 using toolbelt_test::Hex;
+using toolbelt_test::S;
 
 namespace {
-
-std::string S(const CStringT& s) { return std::string(s.GetString(), s.GetLength()); }
 
 std::string ToThread(const std::string& utf8) {
     std::string copy = utf8;

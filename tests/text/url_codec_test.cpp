@@ -4,15 +4,16 @@
 #include <clocale>
 #include <string>
 
+#include "support/host_text.h"
 #include "support/test_support.h"
 #include "Toolbelt.h"
 
 using toolbelt_test::Bytes;
 using toolbelt_test::Hex;
+using toolbelt_test::S;
 
 namespace {
 
-std::string S(const CStringT& s) { return std::string(s.GetString(), s.GetLength()); }
 std::string Encode(const std::string& s) { return S(URLEncode(CStringT(s.c_str(), static_cast<int>(s.size())))); }
 
 }  // namespace
