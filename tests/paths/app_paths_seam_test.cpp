@@ -11,53 +11,46 @@
 
 #include "paths/app_paths.h"
 #include "support/host_text.h"
+#include "support/seam_fake.h"
 
 using toolbelt::AppPathCache;
 using toolbelt::AppPathPart;
 using toolbelt::ModuleCalls;
+using toolbelt_test::FakeScope;
 using toolbelt_test::S;
 
 namespace {
 
 // The executable path the fake platform reports, and what it was asked.
+// The counts are atomic: the concurrent test's threads query at once.
 struct FakeModule {
-    static std::string path;
-    static std::atomic<int> queries;
-    static std::atomic<int> bad_arguments;  // a module handle or size other than null, MAX_PATH
-    static bool unterminated;                // fill the whole buffer and write no NUL
-    static int delay_ms;                     // keep a query open this long
-
-    static void Reset(const std::string& p) {
-        path = p;
-        queries = 0;
-        bad_arguments = 0;
-        unterminated = false;
-        delay_ms = 0;
-    }
+    // Answers.
+    std::string path;
+    bool unterminated = false;  // fill the whole buffer and write no NUL
+    int delay_ms = 0;           // keep a query open this long
+    // Seen.
+    std::atomic<int> queries{0};
+    std::atomic<int> bad_arguments{0};  // a module handle or size other than null, MAX_PATH
 
     // Windows' contract: at most size - 1 characters and a NUL, and size as
     // the answer when the path does not fit.
     static DWORD Query(HMODULE module, char* buffer, DWORD size) {
-        ++queries;
-        if (module != nullptr || size != MAX_PATH) ++bad_arguments;
-        if (delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
-        if (unterminated) {
+        FakeModule& self = FakeScope<FakeModule>::Current();
+        ++self.queries;
+        if (module != nullptr || size != MAX_PATH) ++self.bad_arguments;
+        if (self.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(self.delay_ms));
+        if (self.unterminated) {
             // What the oldest systems do with a path that does not fit.
             std::memset(buffer, 'x', size);
             return size;
         }
+        const std::string& path = self.path;
         const std::size_t n = path.size() < size ? path.size() : size - 1;
         std::memcpy(buffer, path.data(), n);
         buffer[n] = '\0';
         return n == path.size() ? static_cast<DWORD>(n) : size;
     }
 };
-
-std::string FakeModule::path;
-std::atomic<int> FakeModule::queries{0};
-std::atomic<int> FakeModule::bad_arguments{0};
-bool FakeModule::unterminated = false;
-int FakeModule::delay_ms = 0;
 
 const ModuleCalls kFake = {FakeModule::Query};
 
@@ -92,13 +85,14 @@ TEST(AppPathCache, PartsOfTheExecutablePath) {
     for (const Case& c : cases) {
         for (AppPathPart part : kParts) {
             SCOPED_TRACE(std::string(c.path) + " " + Name(part));
-            FakeModule::Reset(c.path);
+            FakeModule module{c.path};
+            FakeScope<FakeModule> scope(module);
             AppPathCache cache(part);
             const std::string expected = part == AppPathPart::kDirectory  ? c.directory
                                          : part == AppPathPart::kFileName ? c.file_name
                                                                           : c.path;
             EXPECT_EQ(S(cache.Get(kFake)), expected);
-            EXPECT_EQ(FakeModule::bad_arguments, 0) << "the query is for the executable (null module), into MAX_PATH";
+            EXPECT_EQ(module.bad_arguments, 0) << "the query is for the executable (null module), into MAX_PATH";
         }
     }
 }
@@ -106,15 +100,16 @@ TEST(AppPathCache, PartsOfTheExecutablePath) {
 TEST(AppPathCache, FilledCacheMakesNoFurtherQuery) {
     for (AppPathPart part : kParts) {
         SCOPED_TRACE(Name(part));
-        FakeModule::Reset("C:\\App\\host.exe");
+        FakeModule module{"C:\\App\\host.exe"};
+        FakeScope<FakeModule> scope(module);
         AppPathCache cache(part);
         const std::string first = S(cache.Get(kFake));
         // A later query would see another executable: the cache must not
         // ask.
-        FakeModule::path = "D:\\Other\\other.exe";
+        module.path = "D:\\Other\\other.exe";
         EXPECT_EQ(S(cache.Get(kFake)), first);
         EXPECT_EQ(S(cache.Get(kFake)), first);
-        EXPECT_EQ(FakeModule::queries, 1);
+        EXPECT_EQ(module.queries, 1);
     }
 }
 
@@ -139,28 +134,31 @@ TEST(AppPathCache, EmptyPartIsNotKept) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " " + Name(c.part));
-        FakeModule::Reset(c.path);
+        FakeModule module{c.path};
+        FakeScope<FakeModule> scope(module);
         AppPathCache cache(c.part);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(S(cache.Get(kFake)), c.result);
-        EXPECT_EQ(FakeModule::queries, c.queries_after_three_calls);
+        EXPECT_EQ(module.queries, c.queries_after_three_calls);
     }
 }
 
 TEST(AppPathCache, EmptyCacheFillsOnceTheQueryGivesText) {
-    FakeModule::Reset("host.exe");
+    FakeModule module{"host.exe"};
+    FakeScope<FakeModule> scope(module);
     AppPathCache cache(AppPathPart::kDirectory);
     EXPECT_EQ(S(cache.Get(kFake)), "");
-    FakeModule::path = "C:\\App\\host.exe";
+    module.path = "C:\\App\\host.exe";
     EXPECT_EQ(S(cache.Get(kFake)), "C:\\App\\");
-    FakeModule::path = "D:\\host.exe";
+    module.path = "D:\\host.exe";
     EXPECT_EQ(S(cache.Get(kFake)), "C:\\App\\");
-    EXPECT_EQ(FakeModule::queries, 2);
+    EXPECT_EQ(module.queries, 2);
 }
 
 TEST(AppPathCache, ChangingAResultLeavesTheCacheAlone) {
     for (AppPathPart part : kParts) {
         SCOPED_TRACE(Name(part));
-        FakeModule::Reset("C:\\App\\host.exe");
+        FakeModule module{"C:\\App\\host.exe"};
+        FakeScope<FakeModule> scope(module);
         AppPathCache cache(part);
         CStringT first = cache.Get(kFake);
         const std::string kept = S(first);
@@ -171,7 +169,7 @@ TEST(AppPathCache, ChangingAResultLeavesTheCacheAlone) {
         buffer[1] = '\0';
         second.ReleaseBuffer();
         EXPECT_EQ(S(cache.Get(kFake)), kept);
-        EXPECT_EQ(FakeModule::queries, 1);
+        EXPECT_EQ(module.queries, 1);
     }
 }
 
@@ -195,14 +193,16 @@ TEST(AppPathCache, PathThatDoesNotFitGivesNothingAndIsNotKept) {
                 const std::string path = "C:\\" + std::string(c.length - 3 - 9, 'd') + "\\host.exe";
                 SCOPED_TRACE(std::to_string(c.length) + (unterminated ? " no NUL " : " ") + Name(part));
                 ASSERT_EQ(path.size(), c.length);
-                FakeModule::Reset(path);
-                FakeModule::unterminated = unterminated;
+                FakeModule module{path};
+                module.unterminated = unterminated;
+                FakeScope<FakeModule> scope(module);
                 AppPathCache cache(part);
                 const std::string expected = S(toolbelt::AppPathPartOf(CStringT(path.c_str()), part));
                 EXPECT_EQ(S(cache.Get(kFake)), c.fits ? expected : "");
                 EXPECT_EQ(S(cache.Get(kFake)), c.fits ? expected : "");
-                EXPECT_EQ(FakeModule::queries, c.fits ? 1 : 2) << "a path that does not fit is not kept";
-                FakeModule::Reset("C:\\App\\host.exe");
+                EXPECT_EQ(module.queries, c.fits ? 1 : 2) << "a path that does not fit is not kept";
+                module.path = "C:\\App\\host.exe";
+                module.unterminated = false;
                 EXPECT_EQ(S(cache.Get(kFake)), c.fits ? expected
                                                      : S(toolbelt::AppPathPartOf(CStringT("C:\\App\\host.exe"), part)));
             }
@@ -216,8 +216,9 @@ TEST(AppPathCache, ConcurrentFirstCallsQueryOnceAndAgree) {
     const int kThreads = 16;
     for (AppPathPart part : kParts) {
         SCOPED_TRACE(Name(part));
-        FakeModule::Reset("C:\\Program Files\\App\\host.exe");
-        FakeModule::delay_ms = 50;
+        FakeModule module{"C:\\Program Files\\App\\host.exe"};
+        module.delay_ms = 50;
+        FakeScope<FakeModule> scope(module);
         AppPathCache cache(part);
         std::atomic<int> waiting{0};
         std::atomic<bool> go{false};
@@ -233,8 +234,8 @@ TEST(AppPathCache, ConcurrentFirstCallsQueryOnceAndAgree) {
         while (waiting < kThreads) std::this_thread::yield();
         go = true;
         for (std::thread& t : threads) t.join();
-        EXPECT_EQ(FakeModule::queries, 1);
-        const std::string expected = S(toolbelt::AppPathPartOf(CStringT(FakeModule::path.c_str()), part));
+        EXPECT_EQ(module.queries, 1);
+        const std::string expected = S(toolbelt::AppPathPartOf(CStringT(module.path.c_str()), part));
         for (int i = 0; i < kThreads; ++i) EXPECT_EQ(results[i], expected) << "thread " << i;
     }
 }

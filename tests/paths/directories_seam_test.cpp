@@ -8,38 +8,36 @@
 #include <vector>
 
 #include "paths/directories.h"
+#include "support/seam_fake.h"
 
 using toolbelt::DirectoryCalls;
+using toolbelt_test::FakeScope;
 
 namespace {
 
-// Records every call; the levels in `existing` exist, every other is missing
-// and its creation fails when `mkdir_fails`.
+// The C runtime's directory calls: the levels in `existing` exist, every
+// other is missing and its creation fails when `mkdir_fails`; every call is
+// logged.
 struct FakeRuntime {
-    static std::vector<std::string> calls;
-    static std::set<std::string> existing;
-    static bool mkdir_fails;
+    // Answers.
+    std::set<std::string> existing;
+    bool mkdir_fails = false;
+    // Seen.
+    toolbelt_test::CallLog log;
 
-    static void Reset() {
-        calls.clear();
-        existing.clear();
-        mkdir_fails = false;
-    }
     static int Access(const char* path, int mode) {
-        calls.push_back("access " + std::string(path) + (mode == 0 ? "" : " mode " + std::to_string(mode)));
-        return existing.count(path) ? 0 : -1;
+        FakeRuntime& self = FakeScope<FakeRuntime>::Current();
+        self.log.Add("access " + std::string(path) + (mode == 0 ? "" : " mode " + std::to_string(mode)));
+        return self.existing.count(path) ? 0 : -1;
     }
     static int Mkdir(const char* path) {
-        calls.push_back("mkdir " + std::string(path));
-        if (mkdir_fails) return -1;
-        existing.insert(path);
+        FakeRuntime& self = FakeScope<FakeRuntime>::Current();
+        self.log.Add("mkdir " + std::string(path));
+        if (self.mkdir_fails) return -1;
+        self.existing.insert(path);
         return 0;
     }
 };
-
-std::vector<std::string> FakeRuntime::calls;
-std::set<std::string> FakeRuntime::existing;
-bool FakeRuntime::mkdir_fails = false;
 
 const DirectoryCalls kFake = {FakeRuntime::Access, FakeRuntime::Mkdir};
 
@@ -51,12 +49,6 @@ std::vector<std::string> TestedAndMade(const std::vector<std::string>& levels) {
         calls.push_back("mkdir " + level);
     }
     return calls;
-}
-
-std::string Show(const std::vector<std::string>& calls) {
-    std::string text;
-    for (const std::string& c : calls) text += "\n  " + c;
-    return text.empty() ? " (none)" : text;
 }
 
 }  // namespace
@@ -88,30 +80,33 @@ TEST(MakeDirectories, LevelsInOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path ? std::string("'") + c.path + "'" : std::string("null"));
-        FakeRuntime::Reset();
+        FakeRuntime runtime;
+        FakeScope<FakeRuntime> scope(runtime);
         int result = 0;
         EXPECT_NO_THROW(result = toolbelt::MakeDirectories(c.path, kFake));
         EXPECT_EQ(result, 1);
-        EXPECT_EQ(FakeRuntime::calls, TestedAndMade(c.levels)) << "calls:" << Show(FakeRuntime::calls);
+        EXPECT_EQ(runtime.log.Calls(), TestedAndMade(c.levels)) << "calls:" << runtime.log.Show();
     }
 }
 
 TEST(MakeDirectories, ExistingLevelsAreOnlyTested) {
-    FakeRuntime::Reset();
-    FakeRuntime::existing = {"C:\\a\\", "C:\\a\\b\\"};
+    FakeRuntime runtime;
+    runtime.existing = {"C:\\a\\", "C:\\a\\b\\"};
+    FakeScope<FakeRuntime> scope(runtime);
     EXPECT_EQ(toolbelt::MakeDirectories("C:\\a\\b\\c\\d", kFake), 1);
     const std::vector<std::string> expected = {
         "access C:\\a\\", "access C:\\a\\b\\", "access C:\\a\\b\\c\\", "mkdir C:\\a\\b\\c\\",
         "access C:\\a\\b\\c\\d\\", "mkdir C:\\a\\b\\c\\d\\"};
-    EXPECT_EQ(FakeRuntime::calls, expected) << "calls:" << Show(FakeRuntime::calls);
+    EXPECT_EQ(runtime.log.Calls(), expected) << "calls:" << runtime.log.Show();
 }
 
 TEST(MakeDirectories, FailedLevelsDoNotStopTheLongerOnes) {
-    FakeRuntime::Reset();
-    FakeRuntime::mkdir_fails = true;
+    FakeRuntime runtime;
+    runtime.mkdir_fails = true;
+    FakeScope<FakeRuntime> scope(runtime);
     EXPECT_EQ(toolbelt::MakeDirectories("C:\\a\\b\\c", kFake), 1);
-    EXPECT_EQ(FakeRuntime::calls, TestedAndMade({"C:\\a\\", "C:\\a\\b\\", "C:\\a\\b\\c\\"}))
-        << "calls:" << Show(FakeRuntime::calls);
+    EXPECT_EQ(runtime.log.Calls(), TestedAndMade({"C:\\a\\", "C:\\a\\b\\", "C:\\a\\b\\c\\"}))
+        << "calls:" << runtime.log.Show();
 }
 
 TEST(MakeDirectories, EveryLevelOfALongPathWhole) {
@@ -124,8 +119,10 @@ TEST(MakeDirectories, EveryLevelOfALongPathWhole) {
         path += i % 7 == 3 && i != 2999 ? "\\" : "\\l" + std::to_string(i);
         levels.push_back(path + "\\");
     }
-    FakeRuntime::Reset();
+    FakeRuntime runtime;
+    FakeScope<FakeRuntime> scope(runtime);
     EXPECT_EQ(toolbelt::MakeDirectories(path.c_str(), kFake), 1);
-    ASSERT_EQ(FakeRuntime::calls.size(), 2 * levels.size());
-    EXPECT_TRUE(FakeRuntime::calls == TestedAndMade(levels)) << "the first level given: " << FakeRuntime::calls[0];
+    const std::vector<std::string> calls = runtime.log.Calls();
+    ASSERT_EQ(calls.size(), 2 * levels.size());
+    EXPECT_TRUE(calls == TestedAndMade(levels)) << "the first level given: " << calls[0];
 }

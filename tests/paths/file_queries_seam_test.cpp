@@ -9,15 +9,17 @@
 
 #include "paths/file_version.h"
 #include "support/host_text.h"
+#include "support/seam_fake.h"
 
 using toolbelt::ReadFileVersion;
 using toolbelt::VersionCalls;
+using toolbelt_test::FakeScope;
 using toolbelt_test::S;
 
 namespace {
 
-// What the fakes answer and what they saw.
-struct Fake {
+// What the version calls answer and what they saw.
+struct FakeVersion {
     // Answers.
     DWORD size = 100;
     DWORD handle = 7;
@@ -33,84 +35,81 @@ struct Fake {
     UINT query_length = sizeof(VS_FIXEDFILEINFO);
 
     // Seen.
-    std::vector<std::string> calls;
+    toolbelt_test::CallLog log;
     DWORD info_handle = 99, info_length = 0;
     bool zeroed = false;
     std::string sub_block;
-};
 
-Fake* g_fake = nullptr;
-
-DWORD FakeSize(LPCSTR file, LPDWORD handle) {
-    g_fake->calls.push_back(std::string("size ") + file);
-    *handle = g_fake->handle;
-    return g_fake->size;
-}
-
-BOOL FakeInfo(LPCSTR file, DWORD handle, DWORD length, LPVOID data) {
-    g_fake->calls.push_back(std::string("info ") + file);
-    g_fake->info_handle = handle;
-    g_fake->info_length = length;
-    auto* bytes = static_cast<unsigned char*>(data);
-    g_fake->zeroed = true;
-    for (DWORD i = 0; i < length; ++i) g_fake->zeroed = g_fake->zeroed && bytes[i] == 0;
-    if (!g_fake->info_ok) return FALSE;
-    // Every byte it was told of is written, so that a buffer smaller than
-    // that is overrun where a sanitizer sees it.
-    std::memset(bytes, 0xAB, length);
-    if (g_fake->fixed_at >= 0 && std::uint64_t(g_fake->fixed_at) + sizeof(VS_FIXEDFILEINFO) <= length) {
-        VS_FIXEDFILEINFO fixed = {};
-        fixed.dwSignature = 0xFEEF04BD;
-        fixed.dwFileVersionMS = g_fake->ms;
-        fixed.dwFileVersionLS = g_fake->ls;
-        std::memcpy(bytes + g_fake->fixed_at, &fixed, sizeof fixed);
-    }
-    return TRUE;
-}
-
-BOOL FakeQuery(LPCVOID block, LPCSTR sub_block, LPVOID* value, PUINT length) {
-    g_fake->calls.push_back("query");
-    g_fake->sub_block = sub_block;
-    if (!g_fake->query_ok) return FALSE;
-    if (g_fake->null_pointer)
-        *value = nullptr;
-    else if (g_fake->fixed_pointer)
-        *value = const_cast<void*>(g_fake->fixed_pointer);
-    else  // as an address: the offset may lead out of the buffer
-        *value = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(block) + static_cast<std::uintptr_t>(g_fake->fixed_at));
-    *length = g_fake->query_length;
-    return TRUE;
-}
-
-const VersionCalls kFakes = {FakeSize, FakeInfo, FakeQuery};
-
-class ReadFileVersionSteps : public ::testing::Test {
-protected:
-    void SetUp() override { g_fake = &fake_; }
-    void TearDown() override { g_fake = nullptr; }
-
-    // The answer, with the text's value after it.
-    std::string Run() {
-        CStringT version("x");
-        const int answer = ReadFileVersion("C:\\dir\\file.dll", version, kFakes);
-        return std::to_string(answer) + " " + S(version);
+    static DWORD Size(LPCSTR file, LPDWORD handle) {
+        FakeVersion& self = FakeScope<FakeVersion>::Current();
+        self.log.Add(std::string("size ") + file);
+        *handle = self.handle;
+        return self.size;
     }
 
-    Fake fake_;
+    static BOOL Info(LPCSTR file, DWORD handle, DWORD length, LPVOID data) {
+        FakeVersion& self = FakeScope<FakeVersion>::Current();
+        self.log.Add(std::string("info ") + file);
+        self.info_handle = handle;
+        self.info_length = length;
+        auto* bytes = static_cast<unsigned char*>(data);
+        self.zeroed = true;
+        for (DWORD i = 0; i < length; ++i) self.zeroed = self.zeroed && bytes[i] == 0;
+        if (!self.info_ok) return FALSE;
+        // Every byte it was told of is written, so that a buffer smaller than
+        // that is overrun where a sanitizer sees it.
+        std::memset(bytes, 0xAB, length);
+        if (self.fixed_at >= 0 && std::uint64_t(self.fixed_at) + sizeof(VS_FIXEDFILEINFO) <= length) {
+            VS_FIXEDFILEINFO fixed = {};
+            fixed.dwSignature = 0xFEEF04BD;
+            fixed.dwFileVersionMS = self.ms;
+            fixed.dwFileVersionLS = self.ls;
+            std::memcpy(bytes + self.fixed_at, &fixed, sizeof fixed);
+        }
+        return TRUE;
+    }
+
+    static BOOL Query(LPCVOID block, LPCSTR sub_block, LPVOID* value, PUINT length) {
+        FakeVersion& self = FakeScope<FakeVersion>::Current();
+        self.log.Add("query");
+        self.sub_block = sub_block;
+        if (!self.query_ok) return FALSE;
+        if (self.null_pointer)
+            *value = nullptr;
+        else if (self.fixed_pointer)
+            *value = const_cast<void*>(self.fixed_pointer);
+        else  // as an address: the offset may lead out of the buffer
+            *value = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(block) +
+                                             static_cast<std::uintptr_t>(self.fixed_at));
+        *length = self.query_length;
+        return TRUE;
+    }
 };
+
+const VersionCalls kFake = {FakeVersion::Size, FakeVersion::Info, FakeVersion::Query};
+
+// ReadFileVersion of a file through the fake in place: the answer, with
+// the text's value after it.
+std::string ReadThroughFake() {
+    CStringT version("x");
+    const int answer = ReadFileVersion("C:\\dir\\file.dll", version, kFake);
+    return std::to_string(answer) + " " + S(version);
+}
 
 }  // namespace
 
-TEST_F(ReadFileVersionSteps, AllCallsSucceed) {
-    EXPECT_EQ(Run(), "1 1.0.0.1");
-    EXPECT_EQ(fake_.calls, (std::vector<std::string>{"size C:\\dir\\file.dll", "info C:\\dir\\file.dll", "query"}));
-    EXPECT_EQ(fake_.info_handle, 0u) << "the handle the size call gave is not used";
-    EXPECT_EQ(fake_.info_length, 100u) << "the size the platform reported";
-    EXPECT_TRUE(fake_.zeroed) << "a zeroed buffer";
-    EXPECT_EQ(fake_.sub_block, "\\");
+TEST(ReadFileVersionSteps, AllCallsSucceed) {
+    FakeVersion fake;
+    FakeScope<FakeVersion> scope(fake);
+    EXPECT_EQ(ReadThroughFake(), "1 1.0.0.1");
+    EXPECT_EQ(fake.log.Calls(), (std::vector<std::string>{"size C:\\dir\\file.dll", "info C:\\dir\\file.dll", "query"}));
+    EXPECT_EQ(fake.info_handle, 0u) << "the handle the size call gave is not used";
+    EXPECT_EQ(fake.info_length, 100u) << "the size the platform reported";
+    EXPECT_TRUE(fake.zeroed) << "a zeroed buffer";
+    EXPECT_EQ(fake.sub_block, "\\");
 }
 
-TEST_F(ReadFileVersionSteps, PartsAreUnsigned16BitNumbers) {
+TEST(ReadFileVersionSteps, PartsAreUnsigned16BitNumbers) {
     struct Case {
         DWORD ms, ls;
         const char* text;
@@ -123,13 +122,15 @@ TEST_F(ReadFileVersionSteps, PartsAreUnsigned16BitNumbers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        fake_.ms = c.ms;
-        fake_.ls = c.ls;
-        EXPECT_EQ(Run(), std::string("1 ") + c.text);
+        FakeVersion fake;
+        fake.ms = c.ms;
+        fake.ls = c.ls;
+        FakeScope<FakeVersion> scope(fake);
+        EXPECT_EQ(ReadThroughFake(), std::string("1 ") + c.text);
     }
 }
 
-TEST_F(ReadFileVersionSteps, EachFailureLeavesTheText) {
+TEST(ReadFileVersionSteps, EachFailureLeavesTheText) {
     struct Case {
         const char* name;
         DWORD size;
@@ -143,31 +144,36 @@ TEST_F(ReadFileVersionSteps, EachFailureLeavesTheText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fake_ = Fake();
-        fake_.size = c.size;
-        fake_.info_ok = c.info_ok;
-        fake_.query_ok = c.query_ok;
-        EXPECT_EQ(Run(), "0 x");
-        EXPECT_EQ(fake_.calls.size(), c.calls) << "stops at the failure";
+        FakeVersion fake;
+        fake.size = c.size;
+        fake.info_ok = c.info_ok;
+        fake.query_ok = c.query_ok;
+        FakeScope<FakeVersion> scope(fake);
+        EXPECT_EQ(ReadThroughFake(), "0 x");
+        EXPECT_EQ(fake.log.Calls().size(), c.calls) << "stops at the failure";
     }
 }
 
-TEST_F(ReadFileVersionSteps, InformationLargerThanTheFixedBuffer) {
+TEST(ReadFileVersionSteps, InformationLargerThanTheFixedBuffer) {
     // The whole of it is read, into a buffer of its own size; a fixed one of
     // 8192 bytes would be overrun (the fake writes every byte it is told of).
-    fake_.size = 20000;
-    fake_.fixed_at = 19000;
-    EXPECT_EQ(Run(), "1 1.0.0.1");
-    EXPECT_EQ(fake_.info_length, 20000u);
-    EXPECT_TRUE(fake_.zeroed);
+    FakeVersion fake;
+    fake.size = 20000;
+    fake.fixed_at = 19000;
+    FakeScope<FakeVersion> scope(fake);
+    EXPECT_EQ(ReadThroughFake(), "1 1.0.0.1");
+    EXPECT_EQ(fake.info_length, 20000u);
+    EXPECT_TRUE(fake.zeroed);
 }
 
-TEST_F(ReadFileVersionSteps, TheAnswersLengthIsNotExamined) {
-    fake_.query_length = 0;
-    EXPECT_EQ(Run(), "1 1.0.0.1");
+TEST(ReadFileVersionSteps, TheAnswersLengthIsNotExamined) {
+    FakeVersion fake;
+    fake.query_length = 0;
+    FakeScope<FakeVersion> scope(fake);
+    EXPECT_EQ(ReadThroughFake(), "1 1.0.0.1");
 }
 
-TEST_F(ReadFileVersionSteps, ThePointerMustLeaveTheWordsInTheBuffer) {
+TEST(ReadFileVersionSteps, ThePointerMustLeaveTheWordsInTheBuffer) {
     // A tiny reported size still gets the fixed buffer's 8192 zeroed bytes,
     // in which the query may point anywhere; past them, nothing is read.
     static const VS_FIXEDFILEINFO elsewhere = {0xFEEF04BD, 0, 0x00090000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -190,21 +196,21 @@ TEST_F(ReadFileVersionSteps, ThePointerMustLeaveTheWordsInTheBuffer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fake_ = Fake();
-        fake_.size = c.size;
-        fake_.fixed_at = c.at;
-        fake_.fixed_pointer = c.pointer;
-        fake_.null_pointer = c.null_pointer;
-        EXPECT_EQ(Run(), c.expected);
+        FakeVersion fake;
+        fake.size = c.size;
+        fake.fixed_at = c.at;
+        fake.fixed_pointer = c.pointer;
+        fake.null_pointer = c.null_pointer;
+        FakeScope<FakeVersion> scope(fake);
+        EXPECT_EQ(ReadThroughFake(), c.expected);
     }
 }
 
 TEST(ReadFileVersion, NullFileAsksNothing) {
-    Fake fake;
-    g_fake = &fake;
+    FakeVersion fake;
+    FakeScope<FakeVersion> scope(fake);
     CStringT version("x");
-    EXPECT_EQ(ReadFileVersion(nullptr, version, kFakes), 0);
+    EXPECT_EQ(ReadFileVersion(nullptr, version, kFake), 0);
     EXPECT_EQ(S(version), "x");
-    EXPECT_TRUE(fake.calls.empty());
-    g_fake = nullptr;
+    EXPECT_EQ(fake.log.Calls(), std::vector<std::string>{});
 }

@@ -8,52 +8,50 @@
 
 #include "paths/folders.h"
 #include "support/host_text.h"
+#include "support/seam_fake.h"
 
 using toolbelt::FolderCalls;
+using toolbelt_test::FakeScope;
 using toolbelt_test::S;
 
 namespace {
 
+// What the shell and the temporary-file calls answer, and what they were
+// asked.
 struct FakeShell {
-    static std::vector<std::string> calls;
-    static std::string folder;     // what the special-folder call gives; "!" fails leaving the buffer alone
-    static std::string temp_path;  // what the temporary-path call gives
-    static std::string temp_name;  // the file name the temporary-name call adds
+    // Answers.
+    std::string folder = "C:\\Users\\ann\\Documents";  // "!" fails leaving the buffer alone
+    std::string temp_path = "C:\\Temp\\";                // what the temporary-path call gives
+    std::string temp_name = "1A2B.tmp";                  // the file name the temporary-name call adds
+    // Seen.
+    toolbelt_test::CallLog log;
 
-    static void Reset() {
-        calls.clear();
-        folder = "C:\\Users\\ann\\Documents";
-        temp_path = "C:\\Temp\\";
-        temp_name = "1A2B.tmp";
-    }
     static BOOL SpecialFolder(HWND owner, char* buffer, int csidl, BOOL create) {
-        calls.push_back("folder " + std::to_string(csidl) + (owner ? " owner" : "") + (create ? " create" : ""));
-        if (folder == "!") return FALSE;
-        std::strcpy(buffer, folder.c_str());
+        FakeShell& self = FakeScope<FakeShell>::Current();
+        self.log.Add("folder " + std::to_string(csidl) + (owner ? " owner" : "") + (create ? " create" : ""));
+        if (self.folder == "!") return FALSE;
+        std::strcpy(buffer, self.folder.c_str());
         return TRUE;
     }
     // GetTempPathA's contract: the length, or the room needed (NUL
     // included) and nothing written when the directory does not fit; "!"
     // fails, answering 0 and writing nothing.
     static DWORD TempPath(DWORD size, char* buffer) {
-        calls.push_back("temp path " + std::to_string(size));
-        if (temp_path == "!") return 0;
-        if (temp_path.size() >= size) return static_cast<DWORD>(temp_path.size() + 1);
-        std::strcpy(buffer, temp_path.c_str());
-        return static_cast<DWORD>(temp_path.size());
+        FakeShell& self = FakeScope<FakeShell>::Current();
+        self.log.Add("temp path " + std::to_string(size));
+        if (self.temp_path == "!") return 0;
+        if (self.temp_path.size() >= size) return static_cast<DWORD>(self.temp_path.size() + 1);
+        std::strcpy(buffer, self.temp_path.c_str());
+        return static_cast<DWORD>(self.temp_path.size());
     }
     static UINT TempFileName(const char* directory, const char* prefix, UINT unique, char* name) {
-        calls.push_back("temp name '" + std::string(directory) + "' '" + prefix + "' " + std::to_string(unique));
-        if (temp_name.empty()) return 0;
-        std::strcpy(name, (std::string(directory) + temp_name).c_str());
+        FakeShell& self = FakeScope<FakeShell>::Current();
+        self.log.Add("temp name '" + std::string(directory) + "' '" + prefix + "' " + std::to_string(unique));
+        if (self.temp_name.empty()) return 0;
+        std::strcpy(name, (std::string(directory) + self.temp_name).c_str());
         return 0x1A2B;
     }
 };
-
-std::vector<std::string> FakeShell::calls;
-std::string FakeShell::folder;
-std::string FakeShell::temp_path;
-std::string FakeShell::temp_name;
 
 const FolderCalls kFake = {FakeShell::SpecialFolder, FakeShell::TempPath, FakeShell::TempFileName};
 
@@ -74,10 +72,11 @@ TEST(SpecialFolder, AsksWithoutCreatingAndGivesTheTextUnchanged) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.folder) + " " + std::to_string(c.csidl));
-        FakeShell::Reset();
-        FakeShell::folder = c.folder;
+        FakeShell shell;
+        shell.folder = c.folder;
+        FakeScope<FakeShell> scope(shell);
         EXPECT_EQ(S(toolbelt::SpecialFolder(c.csidl, kFake)), c.result);
-        EXPECT_EQ(FakeShell::calls, std::vector<std::string>{"folder " + std::to_string(c.csidl)})
+        EXPECT_EQ(shell.log.Calls(), std::vector<std::string>{"folder " + std::to_string(c.csidl)})
             << "one query, no owner window, create flag FALSE";
     }
 }
@@ -109,24 +108,27 @@ TEST(CacheDirectory, TemporaryDirectoryThenTwoBackslashes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.temp_path.size() > 40 ? std::to_string(c.temp_path.size()) + " characters" : c.temp_path);
-        FakeShell::Reset();
-        FakeShell::temp_path = c.temp_path;
+        FakeShell shell;
+        shell.temp_path = c.temp_path;
+        FakeScope<FakeShell> scope(shell);
         EXPECT_EQ(S(toolbelt::CacheDirectory(kFake)), c.result);
-        EXPECT_EQ(FakeShell::calls, std::vector<std::string>{"temp path 260"});
+        EXPECT_EQ(shell.log.Calls(), std::vector<std::string>{"temp path 260"});
     }
 }
 
 TEST(TempFilePathName, PlatformNameThenApk) {
-    FakeShell::Reset();
+    FakeShell shell;
+    FakeScope<FakeShell> scope(shell);
     EXPECT_EQ(S(toolbelt::TempFilePathName(kFake)), "C:\\Temp\\1A2B.tmp.apk");
     const std::vector<std::string> expected = {"temp path 260", "temp name 'C:\\Temp\\' '' 0"};
-    EXPECT_EQ(FakeShell::calls, expected) << "an empty prefix, and number 0 so that the platform creates the file";
+    EXPECT_EQ(shell.log.Calls(), expected) << "an empty prefix, and number 0 so that the platform creates the file";
 }
 
 TEST(TempFilePathName, NoNameFromThePlatform) {
     // Not ".apk" alone: a name relative to the current directory.
-    FakeShell::Reset();
-    FakeShell::temp_name = "";
+    FakeShell shell;
+    shell.temp_name = "";
+    FakeScope<FakeShell> scope(shell);
     EXPECT_EQ(S(toolbelt::TempFilePathName(kFake)), "");
 }
 
@@ -136,10 +138,11 @@ TEST(TempFilePathName, NoTemporaryDirectoryAsksForNoName) {
     for (const std::string& temp_path : {std::string("!"), std::string(), TempPathOfLength(260),
                                          TempPathOfLength(4000)}) {
         SCOPED_TRACE(temp_path.size());
-        FakeShell::Reset();
-        FakeShell::temp_path = temp_path;
+        FakeShell shell;
+        shell.temp_path = temp_path;
+        FakeScope<FakeShell> scope(shell);
         EXPECT_EQ(S(toolbelt::TempFilePathName(kFake)), "");
-        EXPECT_EQ(FakeShell::calls, std::vector<std::string>{"temp path 260"});
+        EXPECT_EQ(shell.log.Calls(), std::vector<std::string>{"temp path 260"});
     }
 }
 
@@ -153,10 +156,11 @@ TEST(TempFilePathName, DirectoryWithoutRoomForAName) {
     const Case cases[] = {{245, true}, {246, true}, {247, false}, {259, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
-        FakeShell::Reset();
-        FakeShell::temp_path = TempPathOfLength(c.length);
+        FakeShell shell;
+        shell.temp_path = TempPathOfLength(c.length);
+        FakeScope<FakeShell> scope(shell);
         const std::string name = S(toolbelt::TempFilePathName(kFake));
-        EXPECT_EQ(name, c.asked ? FakeShell::temp_path + "1A2B.tmp.apk" : "");
-        EXPECT_EQ(FakeShell::calls.size(), c.asked ? 2u : 1u);
+        EXPECT_EQ(name, c.asked ? shell.temp_path + "1A2B.tmp.apk" : "");
+        EXPECT_EQ(shell.log.Calls().size(), c.asked ? 2u : 1u);
     }
 }
