@@ -234,7 +234,7 @@ $append$(b 0 0)$(own '+')$element$(b 0 1 0)$element$(b 1 1 1)$(into 1 2)$element
 $set_at_grow$(b 4 1 0)$add$(b 2 1)$copy$(b 3 1 1)$element_at$(b 1)$(into 3 1)$(b 0)"
 
 # ---- the PE version reader ----------------------------------------------------
-# The file-version tests' own fixtures (tests/paths/pe_fixture.cpp), written
+# The file-version tests' own fixtures (tests/support/pe_fixture.cpp), written
 # by the linux build's pe_fixture_seeds program; name it to rewrite them:
 #   PE_FIXTURE_SEEDS=$PWD/build/linux/bin/pe_fixture_seeds fuzz/make-seeds.sh
 if [ -n "${PE_FIXTURE_SEEDS:-}" ]; then

@@ -13,14 +13,14 @@ other bytes go through standard input.
 
 Path cases write the system's paths with placeholders, filled in for the
 platform the program is built for (Windows when it is an .exe): {sep} the
-separator, {root} the root of a path, {tmp} a scratch directory made for the
+separator, {root} the root of a path, {tmp} a temporary folder made for the
 case (under Wine through its Z: drive) and removed after it, {uid} the
 effective user's number, {usertmp} the temporary directory the library
 gives when $TMPDIR (on Windows TMP and TEMP) is {tmp}: on linux the user's
 folder {tmp}/toolbelt-{uid}, on Windows {tmp} itself, and {pad250} a
 folder's name that makes {tmp}/{pad250}/toolbelt-{uid}/ 250 characters
 long.  Such a case can also
-name files to make in the scratch directory first (empty, with the bytes
+name files to make in the temporary folder first (empty, with the bytes
 given, or unreadable), FIFOs and directories (with their modes), set
 environment variables, and name directories that must, or must not, exist
 there afterwards.  In an output pattern the placeholders stand for their
@@ -50,7 +50,7 @@ SKIPPED = 77
 
 class Case:
     def __init__(self, name, args, stdin=b"", out=b"", status=0, out_pattern=None, err=None,
-                 scratch=False, files=(), dirs=(), absent=(), contents=None, unreadable=(),
+                 tmp_dir=False, files=(), dirs=(), absent=(), contents=None, unreadable=(),
                  terminal=False, close_after=None, like=None, skip_windows=None, env=None, fifos=(),
                  made_dirs=None):
         self.name = name
@@ -60,8 +60,8 @@ class Case:
         self.status = status
         self.out_pattern = out_pattern
         self.err = err
-        self.scratch = scratch
-        self.files = files    # made in the scratch directory first ("/"-separated)
+        self.tmp_dir = tmp_dir
+        self.files = files    # made in the temporary folder first ("/"-separated)
         self.dirs = dirs      # directories that exist there afterwards
         self.absent = absent  # names that do not
         self.contents = contents or {}  # files made there first with these bytes
@@ -71,7 +71,7 @@ class Case:
         self.like = like      # arguments whose output (and status 0) this case's must equal
         self.skip_windows = skip_windows  # why the case cannot apply on Windows (under Wine)
         self.env = env or {}  # environment variables set for the run (values filled in)
-        self.fifos = fifos    # FIFOs made in the scratch directory first (linux)
+        self.fifos = fifos    # FIFOs made in the temporary folder first (linux)
         self.made_dirs = made_dirs or {}  # directories made there first, name: mode
 
 
@@ -221,22 +221,22 @@ CASES = [
     # The temporary directory is the user's own folder in $TMPDIR, made
     # private; one someone else could have made, or one too long for the
     # library's paths, is none, and the command says why.
-    Case("folders.temp-is-the-users-own", ["folders"], scratch=True, env={"TMPDIR": "{tmp}"}, out=None,
+    Case("folders.temp-is-the-users-own", ["folders"], tmp_dir=True, env={"TMPDIR": "{tmp}"}, out=None,
          out_pattern=r"\A.+\n.+\n{usertmp}//Dedeviz_Ozeruv\n{usertmp}/\n\Z", dirs=["toolbelt-{uid}"],
          absent=["toolbelt-{uid}/Dedeviz_Ozeruv"], skip_windows=USER_TEMP),
-    Case("folders.temp-open-to-others", ["folders"], scratch=True, env={"TMPDIR": "{tmp}"},
+    Case("folders.temp-open-to-others", ["folders"], tmp_dir=True, env={"TMPDIR": "{tmp}"},
          made_dirs={"toolbelt-{uid}": 0o755}, out=None, out_pattern=r"\A.+\n.+\n\n\n\Z",
          err=r"no temporary directory: '[^']*toolbelt-\d+' is open to other users \(mode 755\)",
          skip_windows=USER_TEMP),
-    Case("folders.temp-too-long", ["folders"], scratch=True, env={"TMPDIR": "{tmp}/" + "d" * 250}, out=None,
+    Case("folders.temp-too-long", ["folders"], tmp_dir=True, env={"TMPDIR": "{tmp}/" + "d" * 250}, out=None,
          out_pattern=r"\A.+\n.+\n\n\n\Z", err=r"no temporary directory: .* characters long, and the library's "
          r"paths hold 259", skip_windows=USER_TEMP),
-    Case("temp-name.in-the-users-own-folder", ["temp-name"], scratch=True, env={"TMPDIR": "{tmp}"}, out=None,
+    Case("temp-name.in-the-users-own-folder", ["temp-name"], tmp_dir=True, env={"TMPDIR": "{tmp}"}, out=None,
          out_pattern=r"\A{usertmp}/[0-9A-F]+\.tmp\.apk\n\Z", skip_windows=USER_TEMP),
-    Case("temp-name.no-room-for-a-name", ["temp-name"], scratch=True, env={"TMPDIR": "{tmp}/{pad250}"},
+    Case("temp-name.no-room-for-a-name", ["temp-name"], tmp_dir=True, env={"TMPDIR": "{tmp}/{pad250}"},
          made_dirs={"{pad250}": 0o700}, status=1, err=r"is 250 characters long, and leaves no room for a name",
          skip_windows=USER_TEMP),
-    Case("temp-name.temp-not-a-directory", ["temp-name"], scratch=True, env={"TMPDIR": "{tmp}"},
+    Case("temp-name.temp-not-a-directory", ["temp-name"], tmp_dir=True, env={"TMPDIR": "{tmp}"},
          files=["toolbelt-{uid}"], status=1,
          err=r"no temporary directory: '[^']*toolbelt-\d+' is not a directory", skip_windows=USER_TEMP),
     # workdir: the text alone
@@ -245,57 +245,57 @@ CASES = [
     Case("workdir.blanks", ["workdir", "{root}a b{sep}c d{sep}e f.txt"], out=b"{root}a b{sep}c d{sep}\n"),
     Case("workdir.no-separator", ["workdir", "file.txt"], out=b"\n"),
     Case("workdir.missing-path", ["workdir"], status=2, err=r"a PATH is required"),
-    # mkdir, in a scratch directory
-    Case("mkdir.chain", ["mkdir", "{tmp}{sep}a{sep}b c{sep}d"], scratch=True, dirs=["a", "a/b c", "a/b c/d"]),
-    Case("mkdir.trailing-separator", ["mkdir", "{tmp}{sep}a{sep}b{sep}"], scratch=True, dirs=["a/b"]),
-    Case("mkdir.existing", ["mkdir", "{tmp}"], scratch=True),
-    Case("mkdir.file-in-the-way", ["mkdir", "{tmp}{sep}f{sep}g"], scratch=True, files=["f"], status=1,
+    # mkdir, in a temporary folder
+    Case("mkdir.chain", ["mkdir", "{tmp}{sep}a{sep}b c{sep}d"], tmp_dir=True, dirs=["a", "a/b c", "a/b c/d"]),
+    Case("mkdir.trailing-separator", ["mkdir", "{tmp}{sep}a{sep}b{sep}"], tmp_dir=True, dirs=["a/b"]),
+    Case("mkdir.existing", ["mkdir", "{tmp}"], tmp_dir=True),
+    Case("mkdir.file-in-the-way", ["mkdir", "{tmp}{sep}f{sep}g"], tmp_dir=True, files=["f"], status=1,
          err=r"'[^']*f' is a file, not a directory, so '[^']*g' cannot be made under it", absent=["f/g"]),
-    Case("mkdir.file-further-up", ["mkdir", "{tmp}{sep}f{sep}g{sep}h{sep}"], scratch=True, files=["f"], status=1,
+    Case("mkdir.file-further-up", ["mkdir", "{tmp}{sep}f{sep}g{sep}h{sep}"], tmp_dir=True, files=["f"], status=1,
          err=r"'[^']*f' is a file, not a directory, so"),
-    Case("mkdir.path-is-a-file", ["mkdir", "{tmp}{sep}f"], scratch=True, files=["f"], status=1,
+    Case("mkdir.path-is-a-file", ["mkdir", "{tmp}{sep}f"], tmp_dir=True, files=["f"], status=1,
          err=r"'[^']*f' is a file, not a directory\r?\n"),
     Case("mkdir.missing-path", ["mkdir"], status=2, err=r"a PATH is required"),
     # exists: the three answers, for each kind of path
-    Case("exists.directory", ["exists", "--dir", "{tmp}"], scratch=True,
+    Case("exists.directory", ["exists", "--dir", "{tmp}"], tmp_dir=True,
          out=b"IsPathExists 1\nFileExists 1\nFileExist yes\n"),
-    Case("exists.directory-not-asked-for", ["exists", "{tmp}"], scratch=True,
+    Case("exists.directory-not-asked-for", ["exists", "{tmp}"], tmp_dir=True,
          out=b"IsPathExists 1\nFileExists 0\nFileExist yes\n"),
     # The C runtime's status query refuses the trailing separator.
-    Case("exists.directory-trailing-separator", ["exists", "--dir", "{tmp}{sep}"], scratch=True,
+    Case("exists.directory-trailing-separator", ["exists", "--dir", "{tmp}{sep}"], tmp_dir=True,
          out=b"IsPathExists 1\nFileExists 1\nFileExist no\n"),
-    Case("exists.file", ["exists", "{tmp}{sep}f"], scratch=True, files=["f"],
+    Case("exists.file", ["exists", "{tmp}{sep}f"], tmp_dir=True, files=["f"],
          out=b"IsPathExists 1\nFileExists 1\nFileExist yes\n"),
-    Case("exists.file-not-a-directory", ["exists", "--dir", "{tmp}{sep}f"], scratch=True, files=["f"],
+    Case("exists.file-not-a-directory", ["exists", "--dir", "{tmp}{sep}f"], tmp_dir=True, files=["f"],
          out=b"IsPathExists 1\nFileExists 0\nFileExist yes\n"),
-    Case("exists.missing", ["exists", "{tmp}{sep}nothing"], scratch=True,
+    Case("exists.missing", ["exists", "{tmp}{sep}nothing"], tmp_dir=True,
          out=b"IsPathExists 0\nFileExists 0\nFileExist no\n"),
     Case("exists.missing-path", ["exists"], status=2, err=r"a PATH is required"),
     # size
-    Case("size.thousand", ["size", "{tmp}{sep}f"], scratch=True, contents={"f": b"\r\n" * 500}, out=b"1000\n"),
-    Case("size.empty", ["size", "{tmp}{sep}e"], scratch=True, files=["e"], out=b"0\n"),
-    Case("size.missing", ["size", "{tmp}{sep}nothing"], scratch=True, status=1, err=r"'[^']*nothing' does not exist"),
-    Case("size.directory", ["size", "{tmp}"], scratch=True, status=1, err=r"is a directory, not a file"),
+    Case("size.thousand", ["size", "{tmp}{sep}f"], tmp_dir=True, contents={"f": b"\r\n" * 500}, out=b"1000\n"),
+    Case("size.empty", ["size", "{tmp}{sep}e"], tmp_dir=True, files=["e"], out=b"0\n"),
+    Case("size.missing", ["size", "{tmp}{sep}nothing"], tmp_dir=True, status=1, err=r"'[^']*nothing' does not exist"),
+    Case("size.directory", ["size", "{tmp}"], tmp_dir=True, status=1, err=r"is a directory, not a file"),
     # The library sizes a file it cannot open at 0, as an empty one.
-    Case("size.unreadable", ["size", "{tmp}{sep}f"], scratch=True, contents={"f": b"text"}, unreadable=["f"],
+    Case("size.unreadable", ["size", "{tmp}{sep}f"], tmp_dir=True, contents={"f": b"text"}, unreadable=["f"],
          status=1, err=r"'[^']*f' cannot be read"),
     # No regular file: answered at once (a FIFO nobody writes to would make
     # a plain open wait for ever), and said so.
-    Case("size.fifo", ["size", "{tmp}{sep}p"], scratch=True, fifos=["p"], status=1,
+    Case("size.fifo", ["size", "{tmp}{sep}p"], tmp_dir=True, fifos=["p"], status=1,
          err=r"'[^']*p' is a FIFO \(named pipe\), not a regular file", skip_windows=NO_FIFOS),
     Case("size.device", ["size", "/dev/zero"], status=1, err=r"'/dev/zero' is a character device, not a regular file",
          skip_windows="Windows' devices have reserved names (NUL), which its runtime's status query does not "
                       "report as devices"),
     # file-version
-    Case("file-version.parts-unsigned", ["file-version", "{tmp}{sep}v.dll"], scratch=True,
+    Case("file-version.parts-unsigned", ["file-version", "{tmp}{sep}v.dll"], tmp_dir=True,
          contents={"v.dll": version_dll(0x00060001, 0x1DB1FFFF)}, out=b"6.1.7601.65535\n"),
-    Case("file-version.none", ["file-version", "{tmp}{sep}t.txt"], scratch=True, contents={"t.txt": b"text"},
+    Case("file-version.none", ["file-version", "{tmp}{sep}t.txt"], tmp_dir=True, contents={"t.txt": b"text"},
          status=1, err=r"no version information in '.*t\.txt'"),
-    Case("file-version.missing", ["file-version", "{tmp}{sep}nothing.dll"], scratch=True, status=1,
+    Case("file-version.missing", ["file-version", "{tmp}{sep}nothing.dll"], tmp_dir=True, status=1,
          err=r"'[^']*nothing\.dll' does not exist"),
-    Case("file-version.directory", ["file-version", "{tmp}"], scratch=True, status=1,
+    Case("file-version.directory", ["file-version", "{tmp}"], tmp_dir=True, status=1,
          err=r"is a directory, not a file"),
-    Case("file-version.fifo", ["file-version", "{tmp}{sep}p"], scratch=True, fifos=["p"], status=1,
+    Case("file-version.fifo", ["file-version", "{tmp}{sep}p"], tmp_dir=True, fifos=["p"], status=1,
          err=r"'[^']*p' is a FIFO \(named pipe\), not a regular file", skip_windows=NO_FIFOS),
     Case("file-version.missing-file", ["file-version"], status=2, err=r"a FILE is required"),
     Case("help.exists", ["exists", "--help"], out=None, out_pattern=HELP.format(r"exists \[--dir\] PATH")),
@@ -311,7 +311,7 @@ BACKSLASH_REFUSED = (r"cannot pass '[^']*a\\b[^']*' to the library: on linux its
 for command, extra in (("exists", []), ("exists", ["--dir"]), ("size", []), ("file-version", []),
                        ("workdir", []), ("mkdir", [])):
     CASES.append(Case("%s%s.backslash-name" % (command, "".join(extra)), [command] + extra + ["{tmp}/a\\b/c"],
-                      scratch=True, files=["a\\b"] if command != "mkdir" else (), absent=["a"], status=2,
+                      tmp_dir=True, files=["a\\b"] if command != "mkdir" else (), absent=["a"], status=2,
                       err=BACKSLASH_REFUSED, skip_windows=NO_BACKSLASH_NAMES))
 
 # The code-page names of `convert --help`, each checked against its number:
@@ -429,15 +429,15 @@ def reader_gone(argv, stdin, count):
 
 def run(case, command):
     windows = any(part.endswith(".exe") for part in command)
-    scratch = tempfile.mkdtemp(prefix="toolbelt-cli-") if case.scratch else None
+    tmp_dir = tempfile.mkdtemp(prefix="toolbelt-cli-") if case.tmp_dir else None
     try:
-        return check(case, command, windows, scratch)
+        return check(case, command, windows, tmp_dir)
     finally:
-        if scratch:
-            shutil.rmtree(scratch, ignore_errors=True)
+        if tmp_dir:
+            shutil.rmtree(tmp_dir, ignore_errors=True)
 
 
-def check(case, command, windows, scratch):
+def check(case, command, windows, tmp_dir):
     if windows and case.skip_windows:
         print("skipped on Windows: " + case.skip_windows)
         return SKIPPED
@@ -445,25 +445,25 @@ def check(case, command, windows, scratch):
               "uid": str(os.geteuid()) if hasattr(os, "geteuid") else "0",
               "version": os.environ.get("TOOLBELT_EXPECTED_VERSION", "(TOOLBELT_EXPECTED_VERSION is not set)"),
               "system": "windows" if windows else "linux", "arch": architecture(command[-1])}
-    if scratch:
+    if tmp_dir:
         # Wine's Z: drive is the root of the file system.
-        places["tmp"] = "Z:" + scratch.replace("/", "\\") if windows else scratch
-        places["usertmp"] = places["tmp"] if windows else "%s/toolbelt-%s" % (scratch, places["uid"])
+        places["tmp"] = "Z:" + tmp_dir.replace("/", "\\") if windows else tmp_dir
+        places["usertmp"] = places["tmp"] if windows else "%s/toolbelt-%s" % (tmp_dir, places["uid"])
         # A folder's name that makes {tmp}/{pad250}/toolbelt-{uid}/ 250 characters long.
         places["pad250"] = "d" * (250 - len("%s//toolbelt-%s/" % (places["tmp"], places["uid"])))
         for name in case.fifos:
-            os.mkfifo(os.path.join(scratch, name), 0o600)
+            os.mkfifo(os.path.join(tmp_dir, name), 0o600)
         for name, mode in case.made_dirs.items():
-            os.mkdir(os.path.join(scratch, fill(name, places)))
-            os.chmod(os.path.join(scratch, fill(name, places)), mode)
+            os.mkdir(os.path.join(tmp_dir, fill(name, places)))
+            os.chmod(os.path.join(tmp_dir, fill(name, places)), mode)
         for name in case.files:
-            open(os.path.join(scratch, fill(name, places)), "wb").close()
+            open(os.path.join(tmp_dir, fill(name, places)), "wb").close()
         for name, data in case.contents.items():
-            with open(os.path.join(scratch, name), "wb") as f:
+            with open(os.path.join(tmp_dir, name), "wb") as f:
                 f.write(data)
         for name in case.unreadable:
-            os.chmod(os.path.join(scratch, name), 0)
-            if os.access(os.path.join(scratch, name), os.R_OK):
+            os.chmod(os.path.join(tmp_dir, name), 0)
+            if os.access(os.path.join(tmp_dir, name), os.R_OK):
                 print("skipped: this user reads every file (root), so none can be made unreadable")
                 return SKIPPED
     args = [fill(a, places) for a in case.args]
@@ -495,10 +495,10 @@ def check(case, command, windows, scratch):
         expected_out = other.stdout
     stderr = proc.stderr.decode("utf-8", "replace")
     for name in case.dirs:
-        if not os.path.isdir(os.path.join(scratch, fill(name, places))):
+        if not os.path.isdir(os.path.join(tmp_dir, fill(name, places))):
             problems.append("no directory %s afterwards" % name)
     for name in case.absent:
-        if os.path.lexists(os.path.join(scratch, fill(name, places))):
+        if os.path.lexists(os.path.join(tmp_dir, fill(name, places))):
             problems.append("%s exists afterwards" % name)
     if proc.returncode != case.status:
         problems.append("exit status %s, expected %d" % (proc.returncode, case.status))

@@ -9,10 +9,13 @@
 
 #include "Toolbelt.h"
 #include "platform/win32.h"
-#include "scratch.h"
+#include "support/environment.h"
+#include "support/files.h"
 #include "support/host_text.h"
+#include "support/processes.h"
+#include "support/test_folder.h"
 
-using paths_test::Scratch;
+using toolbelt_test::TestFolder;
 using toolbelt_test::S;
 
 namespace {
@@ -26,12 +29,12 @@ std::string ExeSuffix() {
 }
 
 // Runs the probe at program and gives its three lines.
-::testing::AssertionResult Probe(const Scratch& scratch, const std::string& program, std::vector<std::string>& lines) {
-    const std::string out = scratch.path() + "probe-output.txt";
-    const int status = paths_test::Run(program, {paths_test::Native(out)});
+::testing::AssertionResult Probe(const TestFolder& folder, const std::string& program, std::vector<std::string>& lines) {
+    const std::string out = folder.path() + "probe-output.txt";
+    const int status = toolbelt_test::Run(program, {toolbelt_test::Native(out)});
     if (status != 0) return ::testing::AssertionFailure() << program << " exited with " << status;
     std::string text;
-    if (!paths_test::ReadBytes(out, text)) return ::testing::AssertionFailure() << "no output from " << program;
+    if (!toolbelt_test::ReadBytes(out, text)) return ::testing::AssertionFailure() << "no output from " << program;
     lines.clear();
     std::size_t start = 0;
     for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
@@ -44,9 +47,9 @@ std::string ExeSuffix() {
 // linux, through PATH on Windows), so the library's file is not beside the
 // executable asked about.
 ::testing::AssertionResult PlaceProbe(const std::string& dir, const std::string& name) {
-    if (!paths_test::IsDirectory(dir) && !paths_test::MakeDirectory(dir))
+    if (!toolbelt_test::IsDirectory(dir) && !toolbelt_test::MakeDirectory(dir))
         return ::testing::AssertionFailure() << "cannot make " << dir;
-    if (!paths_test::CopyTo(paths_test::ProgramDirectory() + kProbe, dir + name))
+    if (!toolbelt_test::CopyTo(toolbelt_test::ProgramDirectory() + kProbe, dir + name))
         return ::testing::AssertionFailure() << "cannot copy the probe to " << dir + name;
     return ::testing::AssertionSuccess();
 }
@@ -57,7 +60,7 @@ TEST(AppExePaths, ThisProgram) {
     const std::string dir = S(GetAppExePath());
     const std::string name = S(GetAppExeFileName());
     const std::string full = S(GetAppExePathName());
-    EXPECT_EQ(dir, paths_test::ProgramDirectory());
+    EXPECT_EQ(dir, toolbelt_test::ProgramDirectory());
     EXPECT_EQ(name, "paths_test" + ExeSuffix());
     EXPECT_EQ(full, dir + name);
 }
@@ -78,20 +81,20 @@ TEST(AppExePaths, RepeatedCallsGiveCopiesOfOneText) {
 }
 
 TEST(AppExePaths, HostInAFolderWithBlanksAndNonAsciiCharacters) {
-    const std::string e = paths_test::EAcute();
+    const std::string e = toolbelt_test::EAcute();
     if (e.empty()) GTEST_SKIP() << "the ANSI code page has no e acute";
-    Scratch scratch;
-    ASSERT_TRUE(scratch.ok());
-    const std::string dir = scratch.path() + "host folder " + e + " x\\";
+    TestFolder folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string dir = folder.path() + "host folder " + e + " x\\";
     const std::string name = "probe " + e + ExeSuffix();
     ASSERT_TRUE(PlaceProbe(dir, name));
 #if defined(_WIN32)
     // The copy finds Toolbelt and the runtime beside this program.
     const char* old_path = getenv("PATH");
-    paths_test::ScopedEnv path("PATH", (paths_test::ProgramDirectory() + ";" + (old_path ? old_path : "")).c_str());
+    toolbelt_test::ScopedEnv path("PATH", (toolbelt_test::ProgramDirectory() + ";" + (old_path ? old_path : "")).c_str());
 #endif
     std::vector<std::string> lines;
-    ASSERT_TRUE(Probe(scratch, dir + name, lines));
+    ASSERT_TRUE(Probe(folder, dir + name, lines));
     const std::vector<std::string> expected = {dir, name, dir + name};
     EXPECT_EQ(lines, expected);
 }
@@ -101,16 +104,16 @@ TEST(AppExePaths, HostStartedThroughASymbolicLink) {
     GTEST_SKIP() << "symbolic links to programs are a linux matter: the module query there reads "
                     "/proc/self/exe, which names the link's target";
 #else
-    const std::string e = paths_test::EAcute();
-    Scratch scratch;
-    ASSERT_TRUE(scratch.ok());
-    const std::string dir = scratch.path() + "real " + e + "\\";
+    const std::string e = toolbelt_test::EAcute();
+    TestFolder folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string dir = folder.path() + "real " + e + "\\";
     ASSERT_TRUE(PlaceProbe(dir, "probe"));
-    const std::string links = scratch.path() + "links " + e + "\\";
-    ASSERT_TRUE(paths_test::MakeDirectory(links));
-    ASSERT_TRUE(paths_test::MakeSymlink(dir + "probe", links + "alias"));
+    const std::string links = folder.path() + "links " + e + "\\";
+    ASSERT_TRUE(toolbelt_test::MakeDirectory(links));
+    ASSERT_TRUE(toolbelt_test::MakeSymlink(dir + "probe", links + "alias"));
     std::vector<std::string> lines;
-    ASSERT_TRUE(Probe(scratch, links + "alias", lines));
+    ASSERT_TRUE(Probe(folder, links + "alias", lines));
     const std::vector<std::string> expected = {dir, "probe", dir + "probe"};
     EXPECT_EQ(lines, expected) << "the executable, not the link";
 #endif
@@ -119,22 +122,22 @@ TEST(AppExePaths, HostStartedThroughASymbolicLink) {
 namespace {
 
 // Starts a copy of the probe at a path of length characters, in a directory
-// of its own under scratch, and checks its answers: the three parts when
+// of its own under folder, and checks its answers: the three parts when
 // the path fits in the platform's buffer of 259 characters and a NUL, else
 // nothing.  A longer path comes back cut, and a cut path's directory would
 // be a folder above the host's: the answers are empty instead.
-void CheckHostOfLength(const Scratch& scratch, std::size_t length) {
+void CheckHostOfLength(const TestFolder& folder, std::size_t length) {
     SCOPED_TRACE(std::to_string(length) + " characters");
 #if defined(_WIN32)
     const char* old_path = getenv("PATH");
-    paths_test::ScopedEnv path("PATH", (paths_test::ProgramDirectory() + ";" + (old_path ? old_path : "")).c_str());
+    toolbelt_test::ScopedEnv path("PATH", (toolbelt_test::ProgramDirectory() + ";" + (old_path ? old_path : "")).c_str());
 #endif
-    const std::string base = scratch.path() + std::to_string(length) + "\\";
-    ASSERT_TRUE(paths_test::MakeDirectory(base));
+    const std::string base = folder.path() + std::to_string(length) + "\\";
+    ASSERT_TRUE(toolbelt_test::MakeDirectory(base));
     // Windows' narrow calls make no directory of MAX_PATH - 12 characters or
     // more: there the file name takes up the rest.
     const std::size_t directory_length = ExeSuffix().empty() ? length - 16 : std::min<std::size_t>(length - 16, 230);
-    const std::string dir = paths_test::LongDirectory(base, directory_length, true) + "\\";
+    const std::string dir = toolbelt_test::LongDirectory(base, directory_length, true) + "\\";
     ASSERT_GT(dir.size(), 1u) << "cannot make the directory";
     const std::size_t name_length = length - dir.size();
     if (name_length > 255) {
@@ -149,11 +152,11 @@ void CheckHostOfLength(const Scratch& scratch, std::size_t length) {
     }
 #if defined(_WIN32)
     // Without an argument the probe only starts and ends (status 2).
-    if (length >= MAX_PATH && paths_test::Run(dir + name, {}) == -1)
+    if (length >= MAX_PATH && toolbelt_test::Run(dir + name, {}) == -1)
         GTEST_SKIP() << "Windows starts no program at a path of " << length << " characters (CreateProcessA)";
 #endif
     std::vector<std::string> lines;
-    ASSERT_TRUE(Probe(scratch, dir + name, lines));
+    ASSERT_TRUE(Probe(folder, dir + name, lines));
     const std::vector<std::string> expected =
         length < MAX_PATH ? std::vector<std::string>{dir, name, dir + name} : std::vector<std::string>{"", "", ""};
     EXPECT_EQ(lines, expected);
@@ -162,19 +165,19 @@ void CheckHostOfLength(const Scratch& scratch, std::size_t length) {
 }  // namespace
 
 TEST(AppExePaths, HostWhosePathFillsTheBuffer) {
-    Scratch scratch;
-    ASSERT_TRUE(scratch.ok());
+    TestFolder folder;
+    ASSERT_TRUE(folder.ok());
     for (std::size_t length : {std::size_t{258}, std::size_t{259}}) {
-        CheckHostOfLength(scratch, length);
+        CheckHostOfLength(folder, length);
         if (HasFatalFailure() || IsSkipped()) return;
     }
 }
 
 TEST(AppExePaths, HostWhosePathDoesNotFitTheBuffer) {
-    Scratch scratch;
-    ASSERT_TRUE(scratch.ok());
+    TestFolder folder;
+    ASSERT_TRUE(folder.ok());
     for (std::size_t length : {std::size_t{260}, std::size_t{4000}}) {
-        CheckHostOfLength(scratch, length);
+        CheckHostOfLength(folder, length);
         if (HasFatalFailure() || IsSkipped()) return;
     }
 }

@@ -1,4 +1,4 @@
-// GetFileWorkDirectory, and mkdirEx making real directories in a scratch
+// GetFileWorkDirectory, and mkdirEx making real directories in a test
 // folder, through the real library.
 #include <gtest/gtest.h>
 
@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "Toolbelt.h"
-#include "scratch.h"
+#include "support/environment.h"
+#include "support/files.h"
 #include "support/host_text.h"
+#include "support/test_folder.h"
 
-using paths_test::IsDirectory;
-using paths_test::Scratch;
+using toolbelt_test::IsDirectory;
+using toolbelt_test::TestFolder;
 using toolbelt_test::S;
 
 TEST(GetFileWorkDirectory, CutAfterTheLastBackslash) {
@@ -47,7 +49,7 @@ TEST(GetFileWorkDirectory, OtherCopiesOfTheStringKeepTheirText) {
 
 TEST(mkdirEx, MakesEveryMissingLevel) {
     struct Case {
-        const char* path;  // below the scratch folder
+        const char* path;  // below the test folder
         std::vector<const char*> directories;  // that exist afterwards
         std::vector<const char*> missing;      // that do not
     };
@@ -64,60 +66,60 @@ TEST(mkdirEx, MakesEveryMissingLevel) {
         // Levels that exist are left as they are.
         {"a\\b\\o", {"a", "a\\b", "a\\b\\o"}, {}},
     };
-    Scratch scratch;
-    ASSERT_TRUE(scratch.ok());
+    TestFolder folder;
+    ASSERT_TRUE(folder.ok());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(mkdirEx((scratch.path() + c.path).c_str()), 1);
-        for (const char* dir : c.directories) EXPECT_TRUE(IsDirectory(scratch.path() + dir)) << dir;
-        for (const char* dir : c.missing) EXPECT_FALSE(paths_test::Exists(scratch.path() + dir)) << dir;
+        EXPECT_EQ(mkdirEx((folder.path() + c.path).c_str()), 1);
+        for (const char* dir : c.directories) EXPECT_TRUE(IsDirectory(folder.path() + dir)) << dir;
+        for (const char* dir : c.missing) EXPECT_FALSE(toolbelt_test::Exists(folder.path() + dir)) << dir;
     }
 }
 
 TEST(mkdirEx, NonAsciiNames) {
-    const std::string e = paths_test::EAcute();
+    const std::string e = toolbelt_test::EAcute();
     if (e.empty()) GTEST_SKIP() << "the ANSI code page has no e acute";
-    Scratch scratch;
-    ASSERT_TRUE(scratch.ok());
-    EXPECT_EQ(mkdirEx((scratch.path() + "caf" + e + "\\cr" + e + "me").c_str()), 1);
-    EXPECT_TRUE(IsDirectory(scratch.path() + "caf" + e + "\\cr" + e + "me"));
+    TestFolder folder;
+    ASSERT_TRUE(folder.ok());
+    EXPECT_EQ(mkdirEx((folder.path() + "caf" + e + "\\cr" + e + "me").c_str()), 1);
+    EXPECT_TRUE(IsDirectory(folder.path() + "caf" + e + "\\cr" + e + "me"));
 }
 
 TEST(mkdirEx, RelativeToTheCurrentDirectory) {
-    Scratch scratch;
-    ASSERT_TRUE(scratch.ok());
-    paths_test::ScopedCurrentDirectory here(scratch.path());
+    TestFolder folder;
+    ASSERT_TRUE(folder.ok());
+    toolbelt_test::ScopedCurrentDirectory here(folder.path());
     ASSERT_TRUE(here.ok());
     EXPECT_EQ(mkdirEx("a\\b\\"), 1);
-    EXPECT_TRUE(IsDirectory(scratch.path() + "a\\b"));
+    EXPECT_TRUE(IsDirectory(folder.path() + "a\\b"));
 }
 
 TEST(mkdirEx, FileInTheWayIsLeftAloneAndTheAnswerIsStillOne) {
-    Scratch scratch;
-    ASSERT_TRUE(scratch.ok());
-    ASSERT_TRUE(paths_test::WriteBytes(scratch.path() + "file", "x"));
-    EXPECT_EQ(mkdirEx((scratch.path() + "file\\sub").c_str()), 1);
-    EXPECT_EQ(paths_test::FileSize(scratch.path() + "file"), 1);
-    EXPECT_FALSE(paths_test::Exists(scratch.path() + "file\\sub"));
+    TestFolder folder;
+    ASSERT_TRUE(folder.ok());
+    ASSERT_TRUE(toolbelt_test::WriteBytes(folder.path() + "file", "x"));
+    EXPECT_EQ(mkdirEx((folder.path() + "file\\sub").c_str()), 1);
+    EXPECT_EQ(toolbelt_test::FileSize(folder.path() + "file"), 1);
+    EXPECT_FALSE(toolbelt_test::Exists(folder.path() + "file\\sub"));
 }
 
 TEST(mkdirEx, EmptyAndNullTestOnlyTheRoot) {
     // Both become "\", the root of the current drive (linux: "/"), which
     // exists; nothing is made anywhere.
-    Scratch scratch;
-    ASSERT_TRUE(scratch.ok());
-    paths_test::ScopedCurrentDirectory here(scratch.path());
+    TestFolder folder;
+    ASSERT_TRUE(folder.ok());
+    toolbelt_test::ScopedCurrentDirectory here(folder.path());
     ASSERT_TRUE(here.ok());
     EXPECT_EQ(mkdirEx(""), 1);
     EXPECT_EQ(mkdirEx(nullptr), 1);
-    EXPECT_EQ(paths_test::List(scratch.path()), std::vector<std::string>{});
+    EXPECT_EQ(toolbelt_test::List(folder.path()), std::vector<std::string>{});
 }
 
 TEST(mkdirEx, ConcurrentCallsOnOneChain) {
     // Both callers find each level made by the other or make it themselves.
-    Scratch scratch;
-    ASSERT_TRUE(scratch.ok());
-    const std::string chain = scratch.path() + "p\\q\\r\\s\\t\\u\\v\\w";
+    TestFolder folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string chain = folder.path() + "p\\q\\r\\s\\t\\u\\v\\w";
     int results[4] = {};
     std::vector<std::thread> threads;
     for (int i = 0; i < 4; ++i) threads.emplace_back([&, i] { results[i] = mkdirEx(chain.c_str()); });

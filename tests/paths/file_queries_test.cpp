@@ -1,5 +1,5 @@
 // IsPathExists, FileExists, FileExist and GetFileSize on real files and
-// folders in a scratch folder, through the real library; GetFileVersion of
+// folders in a test folder, through the real library; GetFileVersion of
 // the library's own DLL and of files that carry no version.
 #include <gtest/gtest.h>
 
@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "Toolbelt.h"
-#include "scratch.h"
+#include "support/files.h"
 #include "support/host_text.h"
+#include "support/processes.h"
+#include "support/test_folder.h"
 
 #if defined(_WIN32)
 #  include <windows.h>
 #else
-#  include <dirent.h>
 #  include <fcntl.h>
 #  include <stdlib.h>
 #  include <sys/socket.h>
@@ -23,72 +24,27 @@
 #  include <unistd.h>
 #endif
 
-using paths_test::Scratch;
-using paths_test::WriteBytes;
+using toolbelt_test::TestFolder;
+using toolbelt_test::WriteBytes;
 using toolbelt_test::S;
 
 namespace {
 
-// A scratch folder with a subfolder "dir", a file "file.txt" and nothing
+// A test folder with a subfolder "dir", a file "file.txt" and nothing
 // named "missing".
-class Tree : public ::testing::Test {
+class Tree : public toolbelt_test::InTestFolder {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(scratch_.ok());
-        dir_ = scratch_.path() + "dir";
-        file_ = scratch_.path() + "file.txt";
-        missing_ = scratch_.path() + "missing";
-        ASSERT_TRUE(paths_test::MakeDirectory(dir_));
+        InTestFolder::SetUp();
+        dir_ = folder_.path() + "dir";
+        file_ = folder_.path() + "file.txt";
+        missing_ = folder_.path() + "missing";
+        ASSERT_TRUE(toolbelt_test::MakeDirectory(dir_));
         ASSERT_TRUE(WriteBytes(file_, "some text"));
     }
 
-    Scratch scratch_;
     std::string dir_, file_, missing_;
 };
-
-// The file's size made to be size bytes without writing them; false when
-// the file system will not.
-bool MakeSparse(const std::string& path, long long size) {
-#if defined(_WIN32)
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    LARGE_INTEGER end;
-    end.QuadPart = size;
-    const bool ok = SetFilePointerEx(h, end, nullptr, FILE_BEGIN) && SetEndOfFile(h);
-    CloseHandle(h);
-    return ok;
-#else
-    const int fd = open(paths_test::Native(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) return false;
-    const bool ok = ftruncate(fd, static_cast<off_t>(size)) == 0;
-    close(fd);
-    return ok;
-#endif
-}
-
-// True when nothing in this process holds the file open.
-bool NotOpen(const std::string& path) {
-#if defined(_WIN32)
-    // Opening without sharing succeeds only when no other handle is open.
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    CloseHandle(h);
-    return true;
-#else
-    DIR* fds = opendir("/proc/self/fd");
-    if (fds == nullptr) return false;
-    bool open_here = false;
-    const std::string native = paths_test::Native(path);
-    while (dirent* entry = readdir(fds)) {
-        char target[4096];
-        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
-        const ssize_t n = readlink(link.c_str(), target, sizeof target);
-        if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == native) open_here = true;
-    }
-    closedir(fds);
-    return !open_here;
-#endif
-}
 
 }  // namespace
 
@@ -162,12 +118,12 @@ TEST_F(Tree, SymbolicLinksCountAsTheirTargets) {
 #if defined(_WIN32)
     GTEST_SKIP() << "symbolic links need a privilege on Windows; this checks the linux stand-ins' choice to follow them";
 #else
-    const std::string to_dir = scratch_.path() + "to-dir";
-    const std::string to_file = scratch_.path() + "to-file";
-    const std::string dangling = scratch_.path() + "dangling";
-    ASSERT_TRUE(paths_test::MakeSymlink(dir_, to_dir));
-    ASSERT_TRUE(paths_test::MakeSymlink(file_, to_file));
-    ASSERT_TRUE(paths_test::MakeSymlink(missing_, dangling));
+    const std::string to_dir = folder_.path() + "to-dir";
+    const std::string to_file = folder_.path() + "to-file";
+    const std::string dangling = folder_.path() + "dangling";
+    ASSERT_TRUE(toolbelt_test::MakeSymlink(dir_, to_dir));
+    ASSERT_TRUE(toolbelt_test::MakeSymlink(file_, to_file));
+    ASSERT_TRUE(toolbelt_test::MakeSymlink(missing_, dangling));
     EXPECT_EQ(FileExists(to_dir.c_str(), 1), 1);
     EXPECT_EQ(FileExists(to_file.c_str(), 0), 1);
     EXPECT_EQ(GetFileSize(to_file.c_str()), 9ul);
@@ -194,10 +150,10 @@ TEST_F(Tree, GetFileSizeOfSmallFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = scratch_.path() + c.name;
+        const std::string path = folder_.path() + c.name;
         ASSERT_TRUE(WriteBytes(path, c.bytes));
         EXPECT_EQ(GetFileSize(path.c_str()), static_cast<unsigned long>(c.bytes.size()));
-        EXPECT_TRUE(NotOpen(path)) << "the file is closed afterwards";
+        EXPECT_TRUE(toolbelt_test::NotOpen(path)) << "the file is closed afterwards";
     }
 }
 
@@ -221,8 +177,8 @@ TEST_F(Tree, GetFileSizeBeyond32Bits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = scratch_.path() + c.name;
-        if (!MakeSparse(path, c.size)) GTEST_SKIP() << "the file system makes no sparse file of " << c.size << " bytes";
+        const std::string path = folder_.path() + c.name;
+        if (!toolbelt_test::MakeSparse(path, c.size)) GTEST_SKIP() << "the file system makes no sparse file of " << c.size << " bytes";
         const unsigned long expected = sizeof(unsigned long) >= 8 ? static_cast<unsigned long>(c.size) : c.windows;
         EXPECT_EQ(GetFileSize(path.c_str()), expected);
         EXPECT_TRUE(FileExist(path.c_str())) << "the status query takes a size its record cannot hold";
@@ -235,7 +191,7 @@ TEST_F(Tree, GetFileSizeBesideTheWin32Overload) {
     GTEST_SKIP() << "only Windows' headers declare GetFileSize(HANDLE, LPDWORD), which Toolbelt.h brings in there";
 #else
     // Both overloads in one translation unit, each with its own answer.
-    const std::string path = scratch_.path() + "overloads";
+    const std::string path = folder_.path() + "overloads";
     ASSERT_TRUE(WriteBytes(path, std::string(1234, 'o')));
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
@@ -259,10 +215,10 @@ TEST_F(Tree, GetFileSizeOfAPipe) {
     EXPECT_EQ(GetFileSize(name.c_str()), 0xFFFFFFFFul);
     CloseHandle(pipe);
 #else
-    const std::string fifo = scratch_.path() + "fifo";
-    ASSERT_EQ(mkfifo(paths_test::Native(fifo).c_str(), 0600), 0);
+    const std::string fifo = folder_.path() + "fifo";
+    ASSERT_EQ(mkfifo(toolbelt_test::Native(fifo).c_str(), 0600), 0);
     // Held open for writing, so that opening it for reading does not wait.
-    const int writer = open(paths_test::Native(fifo).c_str(), O_RDWR);
+    const int writer = open(toolbelt_test::Native(fifo).c_str(), O_RDWR);
     ASSERT_GE(writer, 0);
     EXPECT_EQ(GetFileSize(fifo.c_str()), 0ul);
     EXPECT_EQ(FileExists(fifo.c_str(), 0), 1) << "anything that is not a directory";
@@ -272,10 +228,10 @@ TEST_F(Tree, GetFileSizeOfAPipe) {
 
 TEST(GetFileVersion, OfTheWindowsBuildOfThisLibrary) {
 #if defined(_WIN32)
-    const std::string dll = paths_test::ProgramDirectory() + "Toolbelt.dll";
+    const std::string dll = toolbelt_test::ProgramDirectory() + "Toolbelt.dll";
 #else
-    const std::string dll = paths_test::FromNative(TOOLBELT_WINDOWS_DLL);
-    if (!paths_test::IsFile(dll))
+    const std::string dll = toolbelt_test::FromNative(TOOLBELT_WINDOWS_DLL);
+    if (!toolbelt_test::IsFile(dll))
         GTEST_SKIP() << TOOLBELT_WINDOWS_DLL << " is missing: build the windows preset first (scripts/test does)";
 #endif
     CStringT version("x");
@@ -284,13 +240,13 @@ TEST(GetFileVersion, OfTheWindowsBuildOfThisLibrary) {
 }
 
 TEST_F(Tree, GetFileVersionOfFilesWithoutOne) {
-    const std::string text = scratch_.path() + "text.txt";
-    const std::string empty = scratch_.path() + "empty.dll";
-    const std::string mz = scratch_.path() + "mz.dll";
+    const std::string text = folder_.path() + "text.txt";
+    const std::string empty = folder_.path() + "empty.dll";
+    const std::string mz = folder_.path() + "mz.dll";
     ASSERT_TRUE(WriteBytes(text, "no version here\n"));
     ASSERT_TRUE(WriteBytes(empty, ""));
     ASSERT_TRUE(WriteBytes(mz, "MZ" + std::string(200, '\0')));
-    const std::string paths[] = {missing_, dir_, text, empty, mz, scratch_.path() + "missing\\x.dll"};
+    const std::string paths[] = {missing_, dir_, text, empty, mz, folder_.path() + "missing\\x.dll"};
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         CStringT version("x");
@@ -303,7 +259,7 @@ TEST_F(Tree, GetFileVersionOfFilesWithoutOne) {
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(n, 0);
     CStringT version("x");
-    EXPECT_EQ(GetFileVersion(paths_test::FromNative(std::string(self, static_cast<std::size_t>(n))).c_str(), version), 0);
+    EXPECT_EQ(GetFileVersion(toolbelt_test::FromNative(std::string(self, static_cast<std::size_t>(n))).c_str(), version), 0);
     EXPECT_EQ(S(version), "x");
 #endif
 }
@@ -319,12 +275,12 @@ protected:
     void ExpectNoSizeAndNoVersion(const std::string& what, const std::string& path) {
         SCOPED_TRACE(what + ": " + path);
         std::string size;
-        ASSERT_TRUE(paths_test::ReturnsWithin(kPatience, [path] { return std::to_string(GetFileSize(path.c_str())); },
+        ASSERT_TRUE(toolbelt_test::ReturnsWithin(kPatience, [path] { return std::to_string(GetFileSize(path.c_str())); },
                                               &size))
             << "GetFileSize still waits after " << kPatience << " s";
         EXPECT_EQ(size, "0");
         std::string version;
-        ASSERT_TRUE(paths_test::ReturnsWithin(kPatience,
+        ASSERT_TRUE(toolbelt_test::ReturnsWithin(kPatience,
                                               [path] {
                                                   CStringT text("x");
                                                   const int found = GetFileVersion(path.c_str(), text);
@@ -336,21 +292,21 @@ protected:
     }
 
     static constexpr int kPatience = 10;
-    Scratch scratch_;
+    TestFolder folder_;
 };
 
 TEST_F(NonRegularFiles, NoSizeAndNoVersion) {
-    ASSERT_TRUE(scratch_.ok());
+    ASSERT_TRUE(folder_.ok());
 #if defined(_WIN32)
     // Windows' devices, by their reserved names.
     ExpectNoSizeAndNoVersion("the null device", "NUL");
     ExpectNoSizeAndNoVersion("the console", "CON");
 #else
-    const std::string fifo = scratch_.path() + "fifo";
-    ASSERT_EQ(mkfifo(paths_test::Native(fifo).c_str(), 0600), 0);
+    const std::string fifo = folder_.path() + "fifo";
+    ASSERT_EQ(mkfifo(toolbelt_test::Native(fifo).c_str(), 0600), 0);
     // Nobody writes: opening it for reading the usual way waits for ever.
     ExpectNoSizeAndNoVersion("a FIFO without a writer", fifo);
-    const int writer = open(paths_test::Native(fifo).c_str(), O_RDWR);
+    const int writer = open(toolbelt_test::Native(fifo).c_str(), O_RDWR);
     ASSERT_GE(writer, 0);
     ExpectNoSizeAndNoVersion("a FIFO held open", fifo);
     close(writer);
@@ -361,7 +317,7 @@ TEST_F(NonRegularFiles, NoSizeAndNoVersion) {
     };
     // /dev/zero seeks to 0 and reads for ever; a terminal cannot seek.
     const Device devices[] = {{"the null device", "/dev/null"}, {"the zero device", "/dev/zero"}};
-    for (const Device& d : devices) ExpectNoSizeAndNoVersion(d.what, paths_test::FromNative(d.path));
+    for (const Device& d : devices) ExpectNoSizeAndNoVersion(d.what, toolbelt_test::FromNative(d.path));
 
     // A terminal that always exists: a pseudo-terminal's other side, with
     // nothing typed at it.
@@ -371,16 +327,16 @@ TEST_F(NonRegularFiles, NoSizeAndNoVersion) {
     ASSERT_EQ(unlockpt(master), 0);
     const char* terminal = ptsname(master);
     ASSERT_NE(terminal, nullptr);
-    ExpectNoSizeAndNoVersion("a pseudo-terminal", paths_test::FromNative(terminal));
+    ExpectNoSizeAndNoVersion("a pseudo-terminal", toolbelt_test::FromNative(terminal));
     close(master);
 
     // A socket's name in the file system, bound and listening.
-    const std::string socket_path = scratch_.path() + "socket";
+    const std::string socket_path = folder_.path() + "socket";
     const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(listener, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const std::string native_socket = paths_test::Native(socket_path);
+    const std::string native_socket = toolbelt_test::Native(socket_path);
     ASSERT_LT(native_socket.size(), sizeof address.sun_path);
     std::memcpy(address.sun_path, native_socket.c_str(), native_socket.size() + 1);
     ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
@@ -399,6 +355,6 @@ TEST_F(NonRegularFiles, TheControllingTerminal) {
     const int tty = open("/dev/tty", O_RDONLY | O_NOCTTY | O_NONBLOCK);
     if (tty < 0) GTEST_SKIP() << "this process has no controlling terminal, so /dev/tty cannot be opened";
     close(tty);
-    ExpectNoSizeAndNoVersion("the controlling terminal", paths_test::FromNative("/dev/tty"));
+    ExpectNoSizeAndNoVersion("the controlling terminal", toolbelt_test::FromNative("/dev/tty"));
 #endif
 }

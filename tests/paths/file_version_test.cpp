@@ -14,15 +14,15 @@
 #include <vector>
 
 #include "Toolbelt.h"
-#include "pe_fixture.h"
 #include "platform/win32.h"
-#include "scratch.h"
+#include "support/files.h"
 #include "support/host_text.h"
+#include "support/pe_fixture.h"
+#include "support/test_folder.h"
 
 using toolbelt_test::S;
 
 namespace pe = toolbelt_test::pe;
-using paths_test::Scratch;
 
 namespace {
 
@@ -34,19 +34,8 @@ std::string VersionOf(const std::string& path) {
     return S(version) == "x" ? "-" : "changed on failure: " + S(version);
 }
 
-// A scratch folder to write fixtures into.
-class Fixtures : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(scratch_.ok()); }
-
-    std::string Write(const std::string& name, const std::string& bytes) {
-        const std::string path = scratch_.path() + name;
-        EXPECT_TRUE(paths_test::WriteBytes(path, bytes)) << path;
-        return path;
-    }
-
-    Scratch scratch_;
-};
+// A test folder to write fixtures into.
+using Fixtures = toolbelt_test::InTestFolder;
 
 // A file's version buffer, read as a host reads it.
 class VersionBuffer {
@@ -188,7 +177,7 @@ TEST_F(Fixtures, SizeErrorsOfFilesWithoutVersions) {
         DWORD error;
     };
     const Case cases[] = {
-        {"missing", scratch_.path() + "missing.dll", ERROR_FILE_NOT_FOUND},
+        {"missing", folder_.path() + "missing.dll", ERROR_FILE_NOT_FOUND},
         {"text", Write("text.txt", "plain text\r\n"), ERROR_RESOURCE_DATA_NOT_FOUND},
         {"empty", Write("empty.dll", ""), ERROR_RESOURCE_DATA_NOT_FOUND},
         {"mz-only", Write("mz.dll", "MZ" + std::string(100, '\0')), ERROR_RESOURCE_DATA_NOT_FOUND},
@@ -558,11 +547,11 @@ TEST(WineLibraries, SameVersionsAsWinesOwnReader) {
         answers[f[0]] = f;
     }
     ASSERT_FALSE(folder.empty()) << "no folder line in the dump";
-    if (!paths_test::IsDirectory(paths_test::FromNative(folder))) GTEST_SKIP() << folder << " is not here";
+    if (!toolbelt_test::IsDirectory(toolbelt_test::FromNative(folder))) GTEST_SKIP() << folder << " is not here";
     // Every file of the folder was asked about, and nothing else.
     std::vector<std::string> files;
-    for (const std::string& name : paths_test::List(paths_test::FromNative(folder)))
-        if (paths_test::IsFile(paths_test::FromNative(folder + "/" + name))) files.push_back(name);
+    for (const std::string& name : toolbelt_test::List(toolbelt_test::FromNative(folder)))
+        if (toolbelt_test::IsFile(toolbelt_test::FromNative(folder + "/" + name))) files.push_back(name);
     std::vector<std::string> dumped;
     for (const auto& a : answers) dumped.push_back(a.first);
     ASSERT_EQ(files, dumped) << "the folder changed since the dump was made";
@@ -570,7 +559,7 @@ TEST(WineLibraries, SameVersionsAsWinesOwnReader) {
     int versions = 0;
     for (const auto& [name, wine] : answers) {
         SCOPED_TRACE(name);
-        const std::string path = paths_test::FromNative(folder + "/" + name);
+        const std::string path = toolbelt_test::FromNative(folder + "/" + name);
         const std::string ours = VersionOf(path);
         EXPECT_EQ(ours, wine[1]);
         if (ours == "-") continue;

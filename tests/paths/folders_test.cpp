@@ -1,6 +1,6 @@
 // GetMyDocumentsPath, GetDesktopPath, GetCacheDirectory and
 // GetTempFilePathName through the real library, with the temporary directory
-// and (on linux) the user's folders pointed at scratch folders.
+// and (on linux) the user's folders pointed at test folders.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,20 +15,24 @@
 
 #include "Toolbelt.h"
 #include "platform/win32.h"
-#include "scratch.h"
+#include "support/environment.h"
+#include "support/files.h"
 #include "support/host_text.h"
+#include "support/processes.h"
+#include "support/test_folder.h"
 
 #if !defined(_WIN32)
 #  include <fcntl.h>
-#  include <grp.h>
 #  include <sys/stat.h>
-#  include <sys/wait.h>
 #  include <unistd.h>
 #endif
 
-using paths_test::Scratch;
-using paths_test::ScopedEnv;
-using paths_test::ScopedTempDirectory;
+#if !defined(_WIN32)
+using toolbelt_test::AsNobody;
+#endif
+using toolbelt_test::TestFolder;
+using toolbelt_test::ScopedEnv;
+using toolbelt_test::ScopedTempDirectory;
 using toolbelt_test::S;
 
 namespace {
@@ -51,58 +55,58 @@ bool IsPlatformTempName(const std::string& name) {
 }  // namespace
 
 TEST(GetCacheDirectory, TemporaryDirectoryTwoBackslashesAndTheFolder) {
-    Scratch scratch;
-    ASSERT_TRUE(scratch.ok());
-    ScopedTempDirectory temp(scratch.path());
-    const std::string dir = paths_test::UserTempDirectory(scratch.path());
+    TestFolder folder;
+    ASSERT_TRUE(folder.ok());
+    ScopedTempDirectory temp(folder.path());
+    const std::string dir = toolbelt_test::UserTempDirectory(folder.path());
     EXPECT_EQ(S(GetCacheDirectory()), dir + "\\Dedeviz_Ozeruv");
     // On linux the temporary directory is the user's own folder, made when
     // it is first given; the cache folder is never made.
-    EXPECT_EQ(paths_test::List(dir), std::vector<std::string>{}) << "nothing is created";
+    EXPECT_EQ(toolbelt_test::List(dir), std::vector<std::string>{}) << "nothing is created";
 }
 
 TEST(GetCacheDirectory, SystemTemporaryDirectory) {
     const std::string dir = S(GetCacheDirectory());
     const std::string tail = "\\\\Dedeviz_Ozeruv";
     ASSERT_TRUE(EndsWith(dir, tail)) << dir;
-    EXPECT_TRUE(paths_test::IsDirectory(dir.substr(0, dir.size() - tail.size() + 1)))
+    EXPECT_TRUE(toolbelt_test::IsDirectory(dir.substr(0, dir.size() - tail.size() + 1)))
         << "the temporary directory, with its trailing backslash, comes first: " << dir;
 }
 
 TEST(GetTempFilePathName, ReservedFileExistsEmptyTheReturnedNameDoesNot) {
-    Scratch scratch;
-    ASSERT_TRUE(scratch.ok());
-    ScopedTempDirectory temp(scratch.path());
-    const std::string dir = paths_test::UserTempDirectory(scratch.path());
+    TestFolder folder;
+    ASSERT_TRUE(folder.ok());
+    ScopedTempDirectory temp(folder.path());
+    const std::string dir = toolbelt_test::UserTempDirectory(folder.path());
     const std::string name = S(GetTempFilePathName());
     ASSERT_EQ(name.compare(0, dir.size(), dir), 0) << name;
     ASSERT_TRUE(EndsWith(name, ".apk")) << name;
     const std::string reserved = name.substr(0, name.size() - 4);
     EXPECT_TRUE(IsPlatformTempName(reserved.substr(dir.size()))) << reserved;
-    EXPECT_EQ(paths_test::FileSize(reserved), 0) << "the platform's file exists and is empty";
-    EXPECT_FALSE(paths_test::Exists(name)) << "no file of the returned name";
-    EXPECT_EQ(paths_test::List(dir).size(), 1u);
+    EXPECT_EQ(toolbelt_test::FileSize(reserved), 0) << "the platform's file exists and is empty";
+    EXPECT_FALSE(toolbelt_test::Exists(name)) << "no file of the returned name";
+    EXPECT_EQ(toolbelt_test::List(dir).size(), 1u);
 }
 
 TEST(GetTempFilePathName, TwoCallsTwoNamesTwoFiles) {
-    Scratch scratch;
-    ASSERT_TRUE(scratch.ok());
-    ScopedTempDirectory temp(scratch.path());
+    TestFolder folder;
+    ASSERT_TRUE(folder.ok());
+    ScopedTempDirectory temp(folder.path());
     const std::string first = S(GetTempFilePathName());
     const std::string second = S(GetTempFilePathName());
     EXPECT_NE(first, second);
-    const std::string dir = paths_test::UserTempDirectory(scratch.path());
+    const std::string dir = toolbelt_test::UserTempDirectory(folder.path());
     const std::vector<std::string> files = {first.substr(dir.size(), first.size() - dir.size() - 4),
                                             second.substr(dir.size(), second.size() - dir.size() - 4)};
     std::vector<std::string> sorted = files;
     std::sort(sorted.begin(), sorted.end());
-    EXPECT_EQ(paths_test::List(dir), sorted);
+    EXPECT_EQ(toolbelt_test::List(dir), sorted);
 }
 
 TEST(GetTempFilePathName, ConcurrentCallsGetDistinctNames) {
-    Scratch scratch;
-    ASSERT_TRUE(scratch.ok());
-    ScopedTempDirectory temp(scratch.path());
+    TestFolder folder;
+    ASSERT_TRUE(folder.ok());
+    ScopedTempDirectory temp(folder.path());
     const int kThreads = 8;
     const int kCalls = 25;
     std::vector<std::vector<std::string>> names(kThreads);
@@ -116,7 +120,7 @@ TEST(GetTempFilePathName, ConcurrentCallsGetDistinctNames) {
     std::set<std::string> distinct;
     for (const auto& list : names) distinct.insert(list.begin(), list.end());
     EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kThreads * kCalls));
-    EXPECT_EQ(paths_test::List(paths_test::UserTempDirectory(scratch.path())).size(),
+    EXPECT_EQ(toolbelt_test::List(toolbelt_test::UserTempDirectory(folder.path())).size(),
               static_cast<std::size_t>(kThreads * kCalls))
         << "one reserved file per name";
 }
@@ -129,25 +133,25 @@ TEST(TemporaryDirectory, LengthsAroundMaxPath) {
     // the root.  A temporary name needs room for the platform's file name
     // too, and without it there is none, never one in the current
     // directory.
-    Scratch scratch;
-    ASSERT_TRUE(scratch.ok());
-    ASSERT_TRUE(paths_test::MakeDirectory(scratch.path() + "cwd"));
-    paths_test::ScopedCurrentDirectory here(scratch.path() + "cwd");
+    TestFolder folder;
+    ASSERT_TRUE(folder.ok());
+    ASSERT_TRUE(toolbelt_test::MakeDirectory(folder.path() + "cwd"));
+    toolbelt_test::ScopedCurrentDirectory here(folder.path() + "cwd");
     ASSERT_TRUE(here.ok());
-    const std::size_t folder = paths_test::UserTempDirectory("\\").size() - 1;
+    const std::size_t user_folder = toolbelt_test::UserTempDirectory("\\").size() - 1;
     for (std::size_t length : {std::size_t{240}, std::size_t{258}, std::size_t{259}, std::size_t{260},
                                std::size_t{4000}}) {
         SCOPED_TRACE(std::to_string(length) + " characters");
-        const std::string base = scratch.path() + "t" + std::to_string(length) + "\\";
-        ASSERT_TRUE(paths_test::MakeDirectory(base));
+        const std::string base = folder.path() + "t" + std::to_string(length) + "\\";
+        ASSERT_TRUE(toolbelt_test::MakeDirectory(base));
         // Windows' narrow calls make no directory of MAX_PATH - 12 characters
         // or more, and answer a longer temporary directory by its length
         // alone, so there it need not exist.
-        std::string dir = paths_test::LongDirectory(base, length - folder - 1, true);
-        if (dir.empty() && kWindows && length > 247) dir = paths_test::LongDirectory(base, length - folder - 1, false);
+        std::string dir = toolbelt_test::LongDirectory(base, length - user_folder - 1, true);
+        if (dir.empty() && kWindows && length > 247) dir = toolbelt_test::LongDirectory(base, length - user_folder - 1, false);
         ASSERT_FALSE(dir.empty()) << "cannot make the temporary directory";
         ScopedTempDirectory temp(dir + "\\");
-        const std::string expected = paths_test::UserTempDirectory(dir + "\\");
+        const std::string expected = toolbelt_test::UserTempDirectory(dir + "\\");
         ASSERT_EQ(expected.size(), length);
 
         EXPECT_EQ(S(GetCacheDirectory()), length < MAX_PATH ? expected + "\\Dedeviz_Ozeruv" : "");
@@ -156,12 +160,12 @@ TEST(TemporaryDirectory, LengthsAroundMaxPath) {
         if (length == 240) {
             ASSERT_EQ(name.compare(0, expected.size(), expected), 0) << name;
             EXPECT_TRUE(EndsWith(name, ".apk")) << name;
-            EXPECT_EQ(paths_test::FileSize(name.substr(0, name.size() - 4)), 0);
+            EXPECT_EQ(toolbelt_test::FileSize(name.substr(0, name.size() - 4)), 0);
         } else {
             EXPECT_EQ(name, "") << "no room for a name in the temporary directory";
-            EXPECT_EQ(paths_test::List(expected), std::vector<std::string>{});
+            EXPECT_EQ(toolbelt_test::List(expected), std::vector<std::string>{});
         }
-        EXPECT_EQ(paths_test::List(scratch.path() + "cwd"), std::vector<std::string>{})
+        EXPECT_EQ(toolbelt_test::List(folder.path() + "cwd"), std::vector<std::string>{})
             << "nothing made in the current directory";
     }
 }
@@ -178,33 +182,18 @@ protected:
 #else
         if (geteuid() != 0) GTEST_SKIP() << "acting as a second user (nobody, 65534) takes root, and this is uid "
                                          << geteuid();
-        ASSERT_TRUE(scratch_.ok());
-        shared_ = paths_test::Native(scratch_.path());
+        ASSERT_TRUE(folder_.ok());
+        shared_ = toolbelt_test::Native(folder_.path());
         ASSERT_EQ(chmod(shared_.c_str(), 01777), 0);
         const std::string shared = shared_;
         if (AsNobody([shared] { return access(shared.c_str(), W_OK | X_OK) == 0 ? 0 : 1; }) != 0)
             GTEST_SKIP() << "user nobody cannot reach " << shared_ << " (a folder above it is closed to others)";
-        temp_.reset(new ScopedTempDirectory(scratch_.path()));
+        temp_.reset(new ScopedTempDirectory(folder_.path()));
         theirs_ = shared_ + "theirs";
 #endif
     }
 
 #if !defined(_WIN32)
-    // Runs body in a child process as user and group nobody: its exit
-    // status, or -1.  Everything body uses is made before the fork.
-    static int AsNobody(const std::function<int()>& body) {
-        const pid_t child = fork();
-        if (child < 0) return -1;
-        if (child == 0) {
-            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(125);
-            umask(0);
-            _exit(body());
-        }
-        int status = 0;
-        if (waitpid(child, &status, 0) != child) return -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
     // True when native, in shared, is a directory of this user's and not a
     // link, and so is every folder between shared and it.
     static bool MineAllTheWay(const std::string& shared, const std::string& native) {
@@ -217,7 +206,7 @@ protected:
     }
 #endif
 
-    Scratch scratch_;  // the shared directory, $TMPDIR
+    TestFolder folder_;  // the shared directory, $TMPDIR
     std::unique_ptr<ScopedTempDirectory> temp_;
     std::string shared_;  // native, with its '/'
     std::string theirs_;  // a folder the other user makes there, open to all
@@ -243,12 +232,12 @@ TEST_F(AnotherUser, CannotPlantTheCacheFolderOrTheTemporaryDirectory) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Scratch fresh;  // a shared directory of its own for each case
+        TestFolder fresh;  // a shared directory of its own for each case
         ASSERT_TRUE(fresh.ok());
-        const std::string shared = paths_test::Native(fresh.path());
+        const std::string shared = toolbelt_test::Native(fresh.path());
         ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
         ScopedTempDirectory temp(fresh.path());
-        const std::string path = shared + (c.name != nullptr ? c.name : paths_test::UserTempFolderName());
+        const std::string path = shared + (c.name != nullptr ? c.name : toolbelt_test::UserTempFolderName());
         const std::string theirs = shared + "theirs";
         const std::string as = c.as;
         ASSERT_EQ(AsNobody([path, theirs, as] {
@@ -271,17 +260,17 @@ TEST_F(AnotherUser, CannotPlantTheCacheFolderOrTheTemporaryDirectory) {
         EXPECT_EQ(!cache.empty(), c.given) << cache;
         if (!cache.empty()) {
             EXPECT_EQ(mkdirEx(cache.c_str()), 1);
-            EXPECT_TRUE(MineAllTheWay(shared, paths_test::Native(cache))) << cache << " is not this user's own";
+            EXPECT_TRUE(MineAllTheWay(shared, toolbelt_test::Native(cache))) << cache << " is not this user's own";
         }
         const std::string name = S(GetTempFilePathName());
         EXPECT_EQ(!name.empty(), c.given) << name;
         if (!name.empty()) {
-            const std::string native = paths_test::Native(name);
+            const std::string native = toolbelt_test::Native(name);
             EXPECT_TRUE(MineAllTheWay(shared, native.substr(0, native.find_last_of('/'))))
                 << name << " is not in this user's own folder";
-            EXPECT_TRUE(paths_test::WriteBytes(name, "secret"));
+            EXPECT_TRUE(toolbelt_test::WriteBytes(name, "secret"));
         }
-        EXPECT_EQ(paths_test::List(paths_test::FromNative(theirs)), std::vector<std::string>{})
+        EXPECT_EQ(toolbelt_test::List(toolbelt_test::FromNative(theirs)), std::vector<std::string>{})
             << "nothing written into the other user's folder";
     }
 #endif
@@ -295,7 +284,7 @@ TEST_F(AnotherUser, CannotPlantTheReturnedName) {
     // put a link of theirs at the returned name.
     const std::string name = S(GetTempFilePathName());
     ASSERT_FALSE(name.empty());
-    const std::string native = paths_test::Native(name);
+    const std::string native = toolbelt_test::Native(name);
     const std::string theirs = theirs_;
     const int planted = AsNobody([native, theirs] {
         if (mkdir(theirs.c_str(), 0777) != 0) return 2;
@@ -305,7 +294,7 @@ TEST_F(AnotherUser, CannotPlantTheReturnedName) {
         return link || fd >= 0 ? 1 : 0;
     });
     EXPECT_EQ(planted, 0) << "the other user could make names beside " << name;
-    EXPECT_FALSE(paths_test::Exists(name));
+    EXPECT_FALSE(toolbelt_test::Exists(name));
 #endif
 }
 
@@ -313,11 +302,11 @@ TEST_F(AnotherUser, GetsAFolderOfTheirOwn) {
 #if !defined(_WIN32)
     // Both users' names in one shared directory, each in a folder of its own.
     const std::string mine = S(GetTempFilePathName());
-    ASSERT_EQ(mine.compare(0, paths_test::UserTempDirectory(scratch_.path()).size(),
-                           paths_test::UserTempDirectory(scratch_.path())),
+    ASSERT_EQ(mine.compare(0, toolbelt_test::UserTempDirectory(folder_.path()).size(),
+                           toolbelt_test::UserTempDirectory(folder_.path())),
               0)
         << mine;
-    const std::string their_folder = scratch_.path() + "toolbelt-65534\\";
+    const std::string their_folder = folder_.path() + "toolbelt-65534\\";
     EXPECT_EQ(AsNobody([their_folder] {
                   const CStringT name = GetTempFilePathName();
                   const std::string text(name.GetString(), static_cast<std::size_t>(name.GetLength()));
@@ -325,7 +314,7 @@ TEST_F(AnotherUser, GetsAFolderOfTheirOwn) {
               }),
               0);
     struct stat st;
-    ASSERT_EQ(lstat(paths_test::Native(their_folder).c_str(), &st), 0);
+    ASSERT_EQ(lstat(toolbelt_test::Native(their_folder).c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 65534u);
     EXPECT_EQ(st.st_mode & 07777, 0700u);
 #endif
@@ -358,17 +347,17 @@ protected:
         GTEST_SKIP() << "the user's folders come from the XDG user-dirs file on linux only; "
                         "Windows keeps them in the user's profile";
 #else
-        ASSERT_TRUE(scratch_.ok());
-        home_ = scratch_.path() + "home";
-        config_ = scratch_.path() + "config";
-        ASSERT_TRUE(paths_test::MakeDirectory(home_));
-        ASSERT_TRUE(paths_test::MakeDirectory(config_));
-        home_env_.reset(new ScopedEnv("HOME", paths_test::Native(home_).c_str()));
-        config_env_.reset(new ScopedEnv("XDG_CONFIG_HOME", paths_test::Native(config_).c_str()));
+        ASSERT_TRUE(folder_.ok());
+        home_ = folder_.path() + "home";
+        config_ = folder_.path() + "config";
+        ASSERT_TRUE(toolbelt_test::MakeDirectory(home_));
+        ASSERT_TRUE(toolbelt_test::MakeDirectory(config_));
+        home_env_.reset(new ScopedEnv("HOME", toolbelt_test::Native(home_).c_str()));
+        config_env_.reset(new ScopedEnv("XDG_CONFIG_HOME", toolbelt_test::Native(config_).c_str()));
 #endif
     }
 
-    Scratch scratch_;
+    TestFolder folder_;
     std::string home_;
     std::string config_;
     std::unique_ptr<ScopedEnv> home_env_;
@@ -421,22 +410,22 @@ TEST_F(XdgUserDirs, FileLines) {
         SCOPED_TRACE(c.what);
         const std::string file = config_ + "\\user-dirs.dirs";
         if (c.file == "-") {
-            std::remove(paths_test::Native(file).c_str());
+            std::remove(toolbelt_test::Native(file).c_str());
         } else {
-            ASSERT_TRUE(paths_test::WriteBytes(file, c.file));
+            ASSERT_TRUE(toolbelt_test::WriteBytes(file, c.file));
         }
         EXPECT_EQ(S(GetMyDocumentsPath()), Expand(c.documents, home_));
         EXPECT_EQ(S(GetDesktopPath()), Expand(c.desktop, home_));
     }
-    EXPECT_EQ(paths_test::List(home_), std::vector<std::string>{}) << "no folder is created";
+    EXPECT_EQ(toolbelt_test::List(home_), std::vector<std::string>{}) << "no folder is created";
 }
 
 TEST_F(XdgUserDirs, WhereTheFileIs) {
     // Without XDG_CONFIG_HOME, or with a relative one (which the base
     // directory rules ignore), the file is $HOME/.config/user-dirs.dirs.
-    ASSERT_TRUE(paths_test::WriteBytes(config_ + "\\user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"/from/config\"\n"));
-    ASSERT_TRUE(paths_test::MakeDirectory(home_ + "\\.config"));
-    ASSERT_TRUE(paths_test::WriteBytes(home_ + "\\.config\\user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"/from/home\"\n"));
+    ASSERT_TRUE(toolbelt_test::WriteBytes(config_ + "\\user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"/from/config\"\n"));
+    ASSERT_TRUE(toolbelt_test::MakeDirectory(home_ + "\\.config"));
+    ASSERT_TRUE(toolbelt_test::WriteBytes(home_ + "\\.config\\user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"/from/home\"\n"));
     EXPECT_EQ(S(GetMyDocumentsPath()), "\\from\\config");
     {
         ScopedEnv unset("XDG_CONFIG_HOME", nullptr);
@@ -451,6 +440,6 @@ TEST_F(XdgUserDirs, WhereTheFileIs) {
 TEST_F(XdgUserDirs, MissingFoldersAreNotCreated) {
     EXPECT_EQ(S(GetMyDocumentsPath()), home_ + "\\Documents");
     EXPECT_EQ(S(GetDesktopPath()), home_ + "\\Desktop");
-    EXPECT_FALSE(paths_test::Exists(home_ + "\\Documents"));
-    EXPECT_FALSE(paths_test::Exists(home_ + "\\Desktop"));
+    EXPECT_FALSE(toolbelt_test::Exists(home_ + "\\Documents"));
+    EXPECT_FALSE(toolbelt_test::Exists(home_ + "\\Desktop"));
 }

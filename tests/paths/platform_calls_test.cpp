@@ -17,9 +17,12 @@
 #endif
 
 #include "platform/win32.h"
-#include "scratch.h"
+#include "support/environment.h"
+#include "support/files.h"
+#include "support/processes.h"
+#include "support/test_folder.h"
 
-using paths_test::Scratch;
+using toolbelt_test::TestFolder;
 
 namespace {
 
@@ -38,7 +41,7 @@ TEST(GetModuleFileNameA, ExecutableOfTheProcess) {
     ASSERT_LT(n, static_cast<DWORD>(MAX_PATH));
     EXPECT_EQ(std::strlen(buffer), n);
     const std::string path(buffer);
-    EXPECT_EQ(path.substr(0, path.find_last_of('\\') + 1), paths_test::ProgramDirectory());
+    EXPECT_EQ(path.substr(0, path.find_last_of('\\') + 1), toolbelt_test::ProgramDirectory());
     EXPECT_EQ(path.find('/'), std::string::npos) << "backslashes only: " << path;
 }
 
@@ -63,10 +66,10 @@ TEST(GetModuleFileNameA, TooSmallABufferIsCutAndAnswersItsSize) {
 }
 
 TEST(GetTempPathA, DirectoryWithItsTrailingBackslash) {
-    Scratch scratch;
-    ASSERT_TRUE(scratch.ok());
-    paths_test::ScopedTempDirectory temp(scratch.path());
-    const std::string expected = paths_test::UserTempDirectory(scratch.path());
+    TestFolder folder;
+    ASSERT_TRUE(folder.ok());
+    toolbelt_test::ScopedTempDirectory temp(folder.path());
+    const std::string expected = toolbelt_test::UserTempDirectory(folder.path());
     char buffer[MAX_PATH] = {};
     const DWORD n = GetTempPathA(MAX_PATH, buffer);
     EXPECT_EQ(std::string(buffer), expected);
@@ -79,17 +82,17 @@ TEST(GetTempPathA, DirectoryWithItsTrailingBackslash) {
 TEST(GetTempPathA, DirectoryThatFillsTheBuffer) {
     // A directory of 259 characters and its NUL fit in MAX_PATH, one of 260
     // does not: Windows answers the room it needs, Wine 0.
-    Scratch scratch;
-    ASSERT_TRUE(scratch.ok());
-    const std::size_t folder = paths_test::UserTempDirectory("\\").size() - 1;
+    TestFolder folder;
+    ASSERT_TRUE(folder.ok());
+    const std::size_t user_folder = toolbelt_test::UserTempDirectory("\\").size() - 1;
     for (std::size_t length : {std::size_t{258}, std::size_t{259}, std::size_t{260}, std::size_t{4000}}) {
         SCOPED_TRACE(length);
         // The variable's directory is the answer without the user's folder
         // and the trailing backslash; on Windows it need not exist.
-        const std::string dir = paths_test::LongDirectory(scratch.path(), length - folder - 1, !kWindows);
+        const std::string dir = toolbelt_test::LongDirectory(folder.path(), length - user_folder - 1, !kWindows);
         ASSERT_FALSE(dir.empty());
-        paths_test::ScopedTempDirectory temp(dir + "\\");
-        const std::string expected = paths_test::UserTempDirectory(dir + "\\");
+        toolbelt_test::ScopedTempDirectory temp(dir + "\\");
+        const std::string expected = toolbelt_test::UserTempDirectory(dir + "\\");
         ASSERT_EQ(expected.size(), length);
         char buffer[MAX_PATH + 1];
         std::memset(buffer, '#', sizeof buffer);
@@ -100,7 +103,7 @@ TEST(GetTempPathA, DirectoryThatFillsTheBuffer) {
         } else {
             EXPECT_TRUE(n == 0 || n == length + 1) << n;
             EXPECT_EQ(buffer[0], '#') << "nothing written";
-            EXPECT_FALSE(paths_test::Exists(expected)) << "nothing made";
+            EXPECT_FALSE(toolbelt_test::Exists(expected)) << "nothing made";
         }
     }
 }
@@ -110,47 +113,47 @@ TEST(GetTempPathA, LinuxGivesTheUsersOwnFolder) {
     GTEST_SKIP() << "Windows gives every user a temporary directory of their own (TMP, TEMP) and makes nothing; "
                     "the folder made here is how the linux stand-in gives the user one in a shared $TMPDIR";
 #else
-    Scratch scratch;
-    ASSERT_TRUE(scratch.ok());
-    const std::string folder = scratch.path() + paths_test::UserTempFolderName();
+    TestFolder folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string user_folder = folder.path() + toolbelt_test::UserTempFolderName();
     struct Case {
         const char* what;
         std::string tmpdir;  // native
     };
     const Case cases[] = {
-        {"as it is", paths_test::Native(scratch.path())},
-        {"separators at its end", paths_test::Native(scratch.path()) + "//"},
-        {"no separator at its end", paths_test::Native(scratch.path().substr(0, scratch.path().size() - 1))},
+        {"as it is", toolbelt_test::Native(folder.path())},
+        {"separators at its end", toolbelt_test::Native(folder.path()) + "//"},
+        {"no separator at its end", toolbelt_test::Native(folder.path().substr(0, folder.path().size() - 1))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        paths_test::ScopedEnv env("TMPDIR", c.tmpdir.c_str());
+        toolbelt_test::ScopedEnv env("TMPDIR", c.tmpdir.c_str());
         char buffer[MAX_PATH] = {};
-        EXPECT_EQ(GetTempPathA(MAX_PATH, buffer), folder.size() + 1);
-        EXPECT_EQ(std::string(buffer), folder + "\\");
+        EXPECT_EQ(GetTempPathA(MAX_PATH, buffer), user_folder.size() + 1);
+        EXPECT_EQ(std::string(buffer), user_folder + "\\");
         // Made on the first call, kept for the later ones.
         struct stat st;
-        ASSERT_EQ(lstat(paths_test::Native(folder).c_str(), &st), 0);
+        ASSERT_EQ(lstat(toolbelt_test::Native(user_folder).c_str(), &st), 0);
         EXPECT_TRUE(S_ISDIR(st.st_mode));
         EXPECT_EQ(st.st_mode & 07777, 0700u);
         EXPECT_EQ(st.st_uid, geteuid());
     }
     {
         // Relative: from the current directory, as a full path.
-        paths_test::ScopedCurrentDirectory here(scratch.path());
+        toolbelt_test::ScopedCurrentDirectory here(folder.path());
         ASSERT_TRUE(here.ok());
-        ASSERT_TRUE(paths_test::MakeDirectory(scratch.path() + "sub"));
-        paths_test::ScopedEnv env("TMPDIR", "sub");
+        ASSERT_TRUE(toolbelt_test::MakeDirectory(folder.path() + "sub"));
+        toolbelt_test::ScopedEnv env("TMPDIR", "sub");
         char buffer[MAX_PATH] = {};
         EXPECT_GT(GetTempPathA(MAX_PATH, buffer), 0u);
-        EXPECT_EQ(std::string(buffer), scratch.path() + "sub\\" + paths_test::UserTempFolderName() + "\\");
+        EXPECT_EQ(std::string(buffer), folder.path() + "sub\\" + toolbelt_test::UserTempFolderName() + "\\");
     }
     {
         // Unset: /tmp, every user's.
-        paths_test::ScopedEnv env("TMPDIR", nullptr);
+        toolbelt_test::ScopedEnv env("TMPDIR", nullptr);
         char buffer[MAX_PATH] = {};
         EXPECT_GT(GetTempPathA(MAX_PATH, buffer), 0u);
-        EXPECT_EQ(std::string(buffer), "\\tmp\\" + paths_test::UserTempFolderName() + "\\");
+        EXPECT_EQ(std::string(buffer), "\\tmp\\" + toolbelt_test::UserTempFolderName() + "\\");
     }
 #endif
 }
@@ -164,7 +167,7 @@ TEST(GetTempPathA, LinuxRefusesAFolderThatIsNotTheUsersOwn) {
     // of this user's.  (Folders of another user: folders_test.cpp.)
     struct Case {
         const char* what;
-        std::function<bool(const std::string& path, const std::string& scratch)> make;
+        std::function<bool(const std::string& path, const std::string& folder)> make;
     };
     const auto directory_with_mode = [](mode_t mode) {
         return [mode](const std::string& path, const std::string&) {
@@ -178,11 +181,11 @@ TEST(GetTempPathA, LinuxRefusesAFolderThatIsNotTheUsersOwn) {
         {"others may enter", directory_with_mode(0701)},
         {"sticky and open, as /tmp", directory_with_mode(01777)},
         {"a link to a private folder",
-         [](const std::string& path, const std::string& scratch) {
-             return mkdir((scratch + "private").c_str(), 0700) == 0 && symlink((scratch + "private").c_str(), path.c_str()) == 0;
+         [](const std::string& path, const std::string& folder) {
+             return mkdir((folder + "private").c_str(), 0700) == 0 && symlink((folder + "private").c_str(), path.c_str()) == 0;
          }},
-        {"a dangling link", [](const std::string& path, const std::string& scratch) {
-             return symlink((scratch + "nothing").c_str(), path.c_str()) == 0;
+        {"a dangling link", [](const std::string& path, const std::string& folder) {
+             return symlink((folder + "nothing").c_str(), path.c_str()) == 0;
          }},
         {"a file", [](const std::string& path, const std::string&) {
              const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
@@ -191,36 +194,36 @@ TEST(GetTempPathA, LinuxRefusesAFolderThatIsNotTheUsersOwn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Scratch scratch;
-        ASSERT_TRUE(scratch.ok());
-        const std::string native = paths_test::Native(scratch.path());
-        ASSERT_TRUE(c.make(native + paths_test::UserTempFolderName(), native));
-        paths_test::ScopedTempDirectory temp(scratch.path());
+        TestFolder folder;
+        ASSERT_TRUE(folder.ok());
+        const std::string native = toolbelt_test::Native(folder.path());
+        ASSERT_TRUE(c.make(native + toolbelt_test::UserTempFolderName(), native));
+        toolbelt_test::ScopedTempDirectory temp(folder.path());
         char buffer[MAX_PATH];
         std::memset(buffer, '#', sizeof buffer);
         SetLastError(0);
         EXPECT_EQ(GetTempPathA(MAX_PATH, buffer), 0u);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
         EXPECT_EQ(buffer[0], '#') << "nothing written";
-        EXPECT_EQ(paths_test::List(scratch.path() + "private").size(), 0u);
+        EXPECT_EQ(toolbelt_test::List(folder.path() + "private").size(), 0u);
     }
     {
         // A '\\' in $TMPDIR: the library would take it for a separator and
         // use another folder than the one checked.
-        Scratch scratch;
-        ASSERT_TRUE(scratch.ok());
-        const std::string odd = paths_test::Native(scratch.path()) + "a\\b";
+        TestFolder folder;
+        ASSERT_TRUE(folder.ok());
+        const std::string odd = toolbelt_test::Native(folder.path()) + "a\\b";
         ASSERT_EQ(mkdir(odd.c_str(), 0700), 0);
-        paths_test::ScopedEnv env("TMPDIR", odd.c_str());
+        toolbelt_test::ScopedEnv env("TMPDIR", odd.c_str());
         char buffer[MAX_PATH] = {};
         EXPECT_EQ(GetTempPathA(MAX_PATH, buffer), 0u);
-        EXPECT_EQ(paths_test::List(paths_test::FromNative(odd)), std::vector<std::string>{});
+        EXPECT_EQ(toolbelt_test::List(toolbelt_test::FromNative(odd)), std::vector<std::string>{});
     }
     {
         // No such $TMPDIR: nothing to make the folder in.
-        Scratch scratch;
-        ASSERT_TRUE(scratch.ok());
-        paths_test::ScopedTempDirectory temp(scratch.path() + "missing\\");
+        TestFolder folder;
+        ASSERT_TRUE(folder.ok());
+        toolbelt_test::ScopedTempDirectory temp(folder.path() + "missing\\");
         char buffer[MAX_PATH] = {};
         SetLastError(0);
         EXPECT_EQ(GetTempPathA(MAX_PATH, buffer), 0u);
@@ -230,54 +233,54 @@ TEST(GetTempPathA, LinuxRefusesAFolderThatIsNotTheUsersOwn) {
 }
 
 TEST(GetTempFileNameA, NumberZeroCreatesAnEmptyFileOfANewName) {
-    Scratch scratch;
-    ASSERT_TRUE(scratch.ok());
+    TestFolder folder;
+    ASSERT_TRUE(folder.ok());
     for (const char* prefix : {"", "ab", "abcdef"}) {
         SCOPED_TRACE(prefix);
         char name[MAX_PATH] = {};
-        const UINT number = GetTempFileNameA(scratch.path().c_str(), prefix, 0, name);
+        const UINT number = GetTempFileNameA(folder.path().c_str(), prefix, 0, name);
         EXPECT_NE(number, 0u);
         const std::string text(name);
-        ASSERT_EQ(text.compare(0, scratch.path().size(), scratch.path()), 0) << text;
-        const std::string file = text.substr(scratch.path().size());
+        ASSERT_EQ(text.compare(0, folder.path().size(), folder.path()), 0) << text;
+        const std::string file = text.substr(folder.path().size());
         // At most three characters of the prefix, then hex digits.
         const std::string kept = std::string(prefix).substr(0, 3);
         EXPECT_TRUE(std::regex_match(file, std::regex(kept + "[0-9A-Fa-f]+\\.tmp", std::regex::icase))) << file;
-        EXPECT_EQ(paths_test::FileSize(text), 0);
+        EXPECT_EQ(toolbelt_test::FileSize(text), 0);
     }
-    EXPECT_EQ(paths_test::List(scratch.path()).size(), 3u);
+    EXPECT_EQ(toolbelt_test::List(folder.path()).size(), 3u);
 }
 
 TEST(GetTempFileNameA, GivenNumberOnlyMakesTheName) {
-    Scratch scratch;
-    ASSERT_TRUE(scratch.ok());
+    TestFolder folder;
+    ASSERT_TRUE(folder.ok());
     char name[MAX_PATH] = {};
-    EXPECT_EQ(GetTempFileNameA(scratch.path().c_str(), "tb", 0x1A2B, name), 0x1A2Bu);
-    const std::string file = std::string(name).substr(scratch.path().size());
+    EXPECT_EQ(GetTempFileNameA(folder.path().c_str(), "tb", 0x1A2B, name), 0x1A2Bu);
+    const std::string file = std::string(name).substr(folder.path().size());
     EXPECT_TRUE(std::regex_match(file, std::regex("tb1a2b\\.tmp", std::regex::icase))) << file;
-    EXPECT_EQ(paths_test::List(scratch.path()), std::vector<std::string>{}) << "nothing created";
+    EXPECT_EQ(toolbelt_test::List(folder.path()), std::vector<std::string>{}) << "nothing created";
 }
 
 TEST(GetTempFileNameA, MissingDirectoryFails) {
-    Scratch scratch;
-    ASSERT_TRUE(scratch.ok());
+    TestFolder folder;
+    ASSERT_TRUE(folder.ok());
     char name[MAX_PATH] = {};
-    EXPECT_EQ(GetTempFileNameA((scratch.path() + "missing\\").c_str(), "", 0, name), 0u);
+    EXPECT_EQ(GetTempFileNameA((folder.path() + "missing\\").c_str(), "", 0, name), 0u);
 }
 
 TEST(DirectoryRuntime, AccessAndMkdir) {
-    Scratch scratch;
-    ASSERT_TRUE(scratch.ok());
-    const std::string dir = scratch.path() + "made\\";
+    TestFolder folder;
+    ASSERT_TRUE(folder.ok());
+    const std::string dir = folder.path() + "made\\";
     EXPECT_EQ(_access(dir.c_str(), 0), -1);
     EXPECT_EQ(_mkdir(dir.c_str()), 0) << "a level with its trailing backslash";
     EXPECT_EQ(_access(dir.c_str(), 0), 0);
     errno = 0;
     EXPECT_EQ(_mkdir(dir.c_str()), -1);
     EXPECT_EQ(errno, EEXIST);
-    EXPECT_EQ(_mkdir((scratch.path() + "no\\parent\\").c_str()), -1);
-    ASSERT_TRUE(paths_test::WriteBytes(scratch.path() + "file", ""));
-    EXPECT_EQ(_access((scratch.path() + "file").c_str(), 0), 0) << "any kind of entry exists";
+    EXPECT_EQ(_mkdir((folder.path() + "no\\parent\\").c_str()), -1);
+    ASSERT_TRUE(toolbelt_test::WriteBytes(folder.path() + "file", ""));
+    EXPECT_EQ(_access((folder.path() + "file").c_str(), 0), 0) << "any kind of entry exists";
     EXPECT_EQ(_access("\\", 0), 0) << "the root";
 }
 
@@ -285,11 +288,11 @@ TEST(DirectoryRuntime, PathLongerThanTheSystemTakes) {
     // Refused, whatever lies on the way: no system takes 5000 characters in
     // one path (linux: PATH_MAX, 4096 bytes; Windows' narrow calls:
     // MAX_PATH).
-    Scratch scratch;
-    ASSERT_TRUE(scratch.ok());
-    std::string path = scratch.path();
+    TestFolder folder;
+    ASSERT_TRUE(folder.ok());
+    std::string path = folder.path();
     while (path.size() < 5000) path += "a\\";
     EXPECT_EQ(_access(path.c_str(), 0), -1);
     EXPECT_EQ(_mkdir(path.c_str()), -1);
-    EXPECT_EQ(paths_test::List(scratch.path()), std::vector<std::string>{});
+    EXPECT_EQ(toolbelt_test::List(folder.path()), std::vector<std::string>{});
 }

@@ -4,8 +4,8 @@
 //
 // Each image comes with the file offsets of its parts, so that a test can
 // damage exactly one field and know which bytes a reader needs.
-#ifndef TOOLBELT_TESTS_PATHS_PE_FIXTURE_H
-#define TOOLBELT_TESTS_PATHS_PE_FIXTURE_H
+#ifndef TOOLBELT_TESTS_SUPPORT_PE_FIXTURE_H
+#define TOOLBELT_TESTS_SUPPORT_PE_FIXTURE_H
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "pe_fixture.h"
+#include "support/pe_fixture.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
