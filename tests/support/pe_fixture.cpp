@@ -99,6 +99,17 @@ std::string VersionBlock(const VersionSpec& spec) {
     return Node(spec.root_key, fixed, static_cast<std::uint16_t>(fixed.size()), 0, children);
 }
 
+VersionSpec FixtureVersion(std::uint32_t file_ms, std::uint32_t file_ls, std::uint32_t product_ms,
+                           std::uint32_t product_ls) {
+    VersionSpec spec;
+    spec.file_ms = file_ms;
+    spec.file_ls = file_ls;
+    spec.product_ms = product_ms;
+    spec.product_ls = product_ls;
+    spec.strings = {{"FileDescription", u"Fixture"}, {"FileVersion", u"1, 0, 0, 1"}, {"Empty", u""}};
+    return spec;
+}
+
 Image Build(const ImageSpec& spec) {
     Image image;
     std::string& b = image.bytes;

@@ -39,6 +39,11 @@ struct VersionSpec {
 // The version block's bytes.
 std::string VersionBlock(const VersionSpec& spec);
 
+// The version block the version tests start from: the file version given,
+// the product version apart from it, and three strings, one of them empty.
+VersionSpec FixtureVersion(std::uint32_t file_ms, std::uint32_t file_ls, std::uint32_t product_ms = 0x00020000,
+                           std::uint32_t product_ls = 0);
+
 struct Resource {
     std::uint16_t type = kRtVersion;
     std::uint16_t id = 1;

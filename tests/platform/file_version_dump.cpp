@@ -1,5 +1,5 @@
 // Writes what Wine's version API says about every file of a folder, for the
-// linux build to compare its own reader with (file_version_test.cpp).  A
+// linux build to compare its own reader with (version_wine_test.cpp).  A
 // windows program, run under Wine as one of the windows build's tests.
 //
 //   file_version_dump WINDOWS-FOLDER LINUX-FOLDER OUTPUT
