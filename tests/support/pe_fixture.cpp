@@ -110,33 +110,57 @@ VersionSpec FixtureVersion(std::uint32_t file_ms, std::uint32_t file_ls, std::ui
     return spec;
 }
 
-Image Build(const ImageSpec& spec) {
-    Image image;
-    std::string& b = image.bytes;
+namespace {
 
-    // The resource section: the directory tree as three levels (type, name,
-    // language), then the names, the data entries and the data.  Adjacent
-    // resources of one type share a type entry, and adjacent ones of one
-    // type and name a name entry; each resource is one language.
-    const std::size_t n = spec.resources.size();
-    struct NameGroup {
-        std::vector<std::size_t> members;
-    };
-    struct TypeGroup {
-        std::uint16_t type;
-        std::vector<NameGroup> names;
-    };
+// The resource section's contents before it is placed: the directory tree
+// as three levels (type, name, language), then the names and the data
+// entries; and the data, which goes after the tree or into a section of its
+// own.  Offsets are inside the tree or inside the data.
+struct ResourceLayout {
+    std::string tree;
+    std::string data;
+    std::vector<std::size_t> directory_entries;  // every entry of the tree, in tree order
+    std::vector<std::size_t> data_entries;       // one for each resource, its RVA still 0
+    std::vector<std::size_t> data_at;            // one for each resource
+};
+
+// Adjacent resources of one type share a type entry, and adjacent ones of
+// one type and name a name entry; each resource is one language.
+struct NameGroup {
+    std::vector<std::size_t> members;
+};
+struct TypeGroup {
+    std::uint16_t type;
+    std::vector<NameGroup> names;
+};
+
+std::vector<TypeGroup> GroupResources(const std::vector<Resource>& resources) {
     std::vector<TypeGroup> types;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Resource& r = spec.resources[i];
+    for (std::size_t i = 0; i < resources.size(); ++i) {
+        const Resource& r = resources[i];
         if (types.empty() || types.back().type != r.type) types.push_back({r.type, {}});
         std::vector<NameGroup>& names = types.back().names;
-        const Resource* last = names.empty() ? nullptr : &spec.resources[names.back().members.back()];
+        const Resource* last = names.empty() ? nullptr : &resources[names.back().members.back()];
         if (!last || last->id != r.id || last->name != r.name) names.push_back({});
         names.back().members.push_back(i);
     }
+    return types;
+}
+
+void AppendDirectoryHeader(std::string& tree, std::size_t named, std::size_t ids) {
+    Append32(tree, 0);  // characteristics
+    Append32(tree, 0);  // time stamp
+    Append32(tree, 4);  // version 4.0
+    Append16(tree, static_cast<std::uint16_t>(named));
+    Append16(tree, static_cast<std::uint16_t>(ids));
+}
+
+ResourceLayout LayOutResources(const std::vector<Resource>& resources) {
+    const std::size_t n = resources.size();
+    const std::vector<TypeGroup> types = GroupResources(resources);
+
     // Offsets first: the root, each type's directory of names, each name's
-    // directory of languages.
+    // directory of languages, the names, the data entries.
     std::size_t at = 16 + 8 * types.size();
     std::vector<std::size_t> names_dir, langs_dir;
     for (const TypeGroup& t : types) {
@@ -148,114 +172,131 @@ Image Build(const ImageSpec& spec) {
             langs_dir.push_back(at);
             at += 16 + 8 * g.members.size();
         }
-    std::vector<std::size_t> name_string(n), data_entry_at(n), data(n);
+    std::vector<std::size_t> name_string(n);
     for (std::size_t i = 0; i < n; ++i) {
         name_string[i] = at;
-        if (!spec.resources[i].name.empty()) at += 2 + 2 * spec.resources[i].name.size();
+        if (!resources[i].name.empty()) at += 2 + 2 * resources[i].name.size();
     }
     at = Align(at, 4);
+    ResourceLayout layout;
     for (std::size_t i = 0; i < n; ++i) {
-        data_entry_at[i] = at;
+        layout.data_entries.push_back(at);
         at += 16;
     }
     const std::size_t tree_end = Align(at, 8);
 
-    std::string tree;
-    auto directory = [&](std::size_t named, std::size_t ids) {
-        Append32(tree, 0);  // characteristics
-        Append32(tree, 0);  // time stamp
-        Append32(tree, 4);  // version 4.0
-        Append16(tree, static_cast<std::uint16_t>(named));
-        Append16(tree, static_cast<std::uint16_t>(ids));
-    };
-    std::vector<std::size_t> entries;  // offsets inside the tree
-    directory(0, types.size());
+    std::string& tree = layout.tree;
+    AppendDirectoryHeader(tree, 0, types.size());
     for (std::size_t t = 0; t < types.size(); ++t) {
-        entries.push_back(tree.size());
+        layout.directory_entries.push_back(tree.size());
         Append32(tree, types[t].type);
         Append32(tree, 0x80000000u | static_cast<std::uint32_t>(names_dir[t]));
     }
     std::size_t name_index = 0;
     for (const TypeGroup& t : types) {
         std::size_t named = 0;
-        for (const NameGroup& g : t.names) named += !spec.resources[g.members[0]].name.empty();
-        directory(named, t.names.size() - named);
+        for (const NameGroup& g : t.names) named += !resources[g.members[0]].name.empty();
+        AppendDirectoryHeader(tree, named, t.names.size() - named);
         for (const NameGroup& g : t.names) {
-            entries.push_back(tree.size());
+            layout.directory_entries.push_back(tree.size());
             const std::size_t i = g.members[0];
-            const Resource& r = spec.resources[i];
+            const Resource& r = resources[i];
             Append32(tree, r.name.empty() ? r.id : 0x80000000u | static_cast<std::uint32_t>(name_string[i]));
             Append32(tree, 0x80000000u | static_cast<std::uint32_t>(langs_dir[name_index++]));
         }
     }
     for (const TypeGroup& t : types)
         for (const NameGroup& g : t.names) {
-            directory(0, g.members.size());
+            AppendDirectoryHeader(tree, 0, g.members.size());
             for (std::size_t i : g.members) {
-                entries.push_back(tree.size());
-                Append32(tree, spec.resources[i].language);
-                Append32(tree, static_cast<std::uint32_t>(data_entry_at[i]));
+                layout.directory_entries.push_back(tree.size());
+                Append32(tree, resources[i].language);
+                Append32(tree, static_cast<std::uint32_t>(layout.data_entries[i]));
             }
         }
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::u16string& name = spec.resources[i].name;
-        if (name.empty()) continue;
-        Append16(tree, static_cast<std::uint16_t>(name.size()));
-        AppendWide(tree, name);
+    for (const Resource& r : resources) {
+        if (r.name.empty()) continue;
+        Append16(tree, static_cast<std::uint16_t>(r.name.size()));
+        AppendWide(tree, r.name);
     }
     Pad(tree, 4);
-    for (std::size_t i = 0; i < n; ++i) {
-        Append32(tree, 0);  // the data's RVA, once known
-        Append32(tree, static_cast<std::uint32_t>(spec.resources[i].data.size()));
+    for (const Resource& r : resources) {
+        Append32(tree, 0);  // the data's RVA, once the sections are placed
+        Append32(tree, static_cast<std::uint32_t>(r.data.size()));
         Append32(tree, 0);  // code page
         Append32(tree, 0);
     }
     Pad(tree, 8);
     if (tree.size() != tree_end) throw std::logic_error("resource tree layout");
 
-    // The data, after the tree or in a section of its own.
-    std::string data_bytes;
-    for (std::size_t i = 0; i < n; ++i) {
-        Pad(data_bytes, 8);
-        data[i] = data_bytes.size();
-        data_bytes += spec.resources[i].data;
+    for (const Resource& r : resources) {
+        Pad(layout.data, 8);
+        layout.data_at.push_back(layout.data.size());
+        layout.data += r.data;
     }
+    return layout;
+}
 
-    struct Section {
-        const char* name;
-        std::string raw;
-        std::uint32_t virtual_size;
-    };
+struct Section {
+    const char* name;
+    std::string raw;
+    std::uint32_t virtual_size;
+    std::uint32_t rva = 0;
+    std::uint32_t raw_at = 0;  // file offset
+};
+
+// The sections in file order, placed: a first one that holds nothing of
+// interest, so that every RVA is mapped through a section other than the
+// first; the resource section (always the second); and the data's own
+// section when the spec asks for one.  The resources' data entries get
+// their RVAs here.
+struct SectionLayout {
     std::vector<Section> sections;
-    // A first section that holds nothing of interest, so that every RVA is
-    // mapped through a section other than the first.
-    sections.push_back({".text", std::string(0x10, '\xC3'), 0x10});
-    std::size_t data_base;  // offset of data_bytes inside its section
-    std::size_t data_section;
-    if (spec.data_in_own_section) {
-        sections.push_back({".rsrc", tree, static_cast<std::uint32_t>(tree.size())});
-        sections.push_back({".rdata", data_bytes, static_cast<std::uint32_t>(data_bytes.size())});
-        data_base = 0;
-        data_section = 2;
-    } else {
-        sections.push_back({".rsrc", tree + data_bytes, static_cast<std::uint32_t>(tree.size() + data_bytes.size())});
-        data_base = tree.size();
-        data_section = 1;
-    }
-    std::vector<std::uint32_t> rva(sections.size()), raw_at(sections.size());
-    std::uint32_t next_rva = kSectionAlignment, next_raw = kHeadersSize;
-    for (std::size_t s = 0; s < sections.size(); ++s) {
-        rva[s] = next_rva;
-        raw_at[s] = next_raw;
-        next_rva += static_cast<std::uint32_t>(Align(std::max<std::size_t>(sections[s].virtual_size, 1), kSectionAlignment));
-        next_raw += static_cast<std::uint32_t>(Align(sections[s].raw.size(), kFileAlignment));
-    }
-    // The data entries hold RVAs.
-    std::string& rsrc = sections[1].raw;
-    for (std::size_t i = 0; i < n; ++i)
-        Put32(rsrc, data_entry_at[i], static_cast<std::uint32_t>(rva[data_section] + data_base + data[i]));
+    std::size_t data_section = 1;  // the section holding the resources' data
+    std::size_t data_base = 0;     // where the data starts in it
+    std::uint32_t image_size = 0;  // the next free RVA
+    std::uint32_t file_size = 0;   // the next free file offset
+};
 
-    // Headers.
+constexpr std::size_t kResourceSection = 1;
+
+SectionLayout LayOutSections(const ResourceLayout& resources, bool data_in_own_section) {
+    SectionLayout layout;
+    std::vector<Section>& sections = layout.sections;
+    sections.push_back({".text", std::string(0x10, '\xC3'), 0x10});
+    if (data_in_own_section) {
+        sections.push_back({".rsrc", resources.tree, static_cast<std::uint32_t>(resources.tree.size())});
+        sections.push_back({".rdata", resources.data, static_cast<std::uint32_t>(resources.data.size())});
+        layout.data_base = 0;
+        layout.data_section = 2;
+    } else {
+        sections.push_back({".rsrc", resources.tree + resources.data,
+                            static_cast<std::uint32_t>(resources.tree.size() + resources.data.size())});
+        layout.data_base = resources.tree.size();
+        layout.data_section = kResourceSection;
+    }
+    std::uint32_t next_rva = kSectionAlignment, next_raw = kHeadersSize;
+    for (Section& s : sections) {
+        s.rva = next_rva;
+        s.raw_at = next_raw;
+        next_rva += static_cast<std::uint32_t>(Align(std::max<std::size_t>(s.virtual_size, 1), kSectionAlignment));
+        next_raw += static_cast<std::uint32_t>(Align(s.raw.size(), kFileAlignment));
+    }
+    layout.image_size = next_rva;
+    layout.file_size = next_raw;
+    const std::uint32_t data_rva = sections[layout.data_section].rva + static_cast<std::uint32_t>(layout.data_base);
+    for (std::size_t i = 0; i < resources.data_entries.size(); ++i)
+        Put32(sections[kResourceSection].raw, resources.data_entries[i],
+              data_rva + static_cast<std::uint32_t>(resources.data_at[i]));
+    return layout;
+}
+
+// The MZ stub, the PE signature, the COFF and optional headers with their
+// data directories, and the section table, in the image's first
+// kHeadersSize bytes; the header offsets go into image.
+void WriteHeaders(const ImageSpec& spec, const SectionLayout& layout, Image& image) {
+    const std::vector<Section>& sections = layout.sections;
+    std::string& b = image.bytes;
     b.assign(kHeadersSize, '\0');
     b[0] = 'M';
     b[1] = 'Z';
@@ -273,15 +314,15 @@ Image Build(const ImageSpec& spec) {
     image.optional_header = opt;
     Put16(b, opt + 0, spec.pe32_plus ? 0x20B : 0x10B);
     b[opt + 2] = 2;  // linker version
-    Put32(b, opt + 4, kFileAlignment);                         // size of code
-    Put32(b, opt + 8, next_raw - kHeadersSize - kFileAlignment);  // initialised data
-    Put32(b, opt + 20, rva[0]);                                // base of code
+    Put32(b, opt + 4, kFileAlignment);                                   // size of code
+    Put32(b, opt + 8, layout.file_size - kHeadersSize - kFileAlignment);  // initialised data
+    Put32(b, opt + 20, sections[0].rva);                                 // base of code
     if (spec.pe32_plus) {
         Put32(b, opt + 24, 0x80000000);  // image base, low half
         Put32(b, opt + 28, 0x1);         // and high
     } else {
-        Put32(b, opt + 24, rva[1]);      // base of data
-        Put32(b, opt + 28, 0x10000000);  // image base
+        Put32(b, opt + 24, sections[kResourceSection].rva);  // base of data
+        Put32(b, opt + 28, 0x10000000);                      // image base
     }
     Put32(b, opt + 32, kSectionAlignment);
     Put32(b, opt + 36, kFileAlignment);
@@ -289,7 +330,7 @@ Image Build(const ImageSpec& spec) {
     Put16(b, opt + 42, 1);
     Put16(b, opt + 48, 5);  // subsystem version 5.1
     Put16(b, opt + 50, 1);
-    Put32(b, opt + 56, next_rva);  // size of image
+    Put32(b, opt + 56, layout.image_size);
     Put32(b, opt + 60, kHeadersSize);
     Put16(b, opt + 68, 2);  // Windows GUI
     std::size_t directories;
@@ -310,34 +351,46 @@ Image Build(const ImageSpec& spec) {
     }
     Put32(b, image.number_of_rva_and_sizes, 16);
     image.resource_directory = directories + 2 * 8;
-    if (n != 0) {
-        Put32(b, image.resource_directory, rva[1]);
-        Put32(b, image.resource_directory + 4, sections[1].virtual_size);
+    if (!spec.resources.empty()) {
+        Put32(b, image.resource_directory, sections[kResourceSection].rva);
+        Put32(b, image.resource_directory + 4, sections[kResourceSection].virtual_size);
     }
     image.section_table = opt + optional_size;
     for (std::size_t s = 0; s < sections.size(); ++s) {
         const std::size_t h = image.section_table + 40 * s;
         b.replace(h, std::char_traits<char>::length(sections[s].name), sections[s].name);
         Put32(b, h + 8, sections[s].virtual_size);
-        Put32(b, h + 12, rva[s]);
+        Put32(b, h + 12, sections[s].rva);
         Put32(b, h + 16, static_cast<std::uint32_t>(Align(sections[s].raw.size(), kFileAlignment)));
-        Put32(b, h + 20, raw_at[s]);
+        Put32(b, h + 20, sections[s].raw_at);
         // Code (execute, read) for the first, initialised data (read) else.
         Put32(b, h + 36, s == 0 ? 0x60000020 : 0x40000040);
     }
-    for (Section& s : sections) {
-        b += s.raw;
-        Pad(b, kFileAlignment);
+}
+
+}  // namespace
+
+Image Build(const ImageSpec& spec) {
+    const ResourceLayout resources = LayOutResources(spec.resources);
+    const SectionLayout layout = LayOutSections(resources, spec.data_in_own_section);
+    Image image;
+    WriteHeaders(spec, layout, image);
+    for (const Section& s : layout.sections) {
+        image.bytes += s.raw;
+        Pad(image.bytes, kFileAlignment);
     }
 
-    image.resource_section = raw_at[1];
-    image.resource_rva = rva[1];
-    for (std::size_t e : entries) image.directory_entries.push_back(raw_at[1] + e);
-    for (std::size_t i = 0; i < n; ++i) {
-        image.data_entries.push_back(raw_at[1] + data_entry_at[i]);
-        image.data.push_back(raw_at[data_section] + data_base + data[i]);
+    // Where the resource parts landed in the file.
+    const Section& rsrc = layout.sections[kResourceSection];
+    const Section& data = layout.sections[layout.data_section];
+    image.resource_section = rsrc.raw_at;
+    image.resource_rva = rsrc.rva;
+    for (std::size_t e : resources.directory_entries) image.directory_entries.push_back(rsrc.raw_at + e);
+    for (std::size_t i = 0; i < spec.resources.size(); ++i) {
+        image.data_entries.push_back(rsrc.raw_at + resources.data_entries[i]);
+        image.data.push_back(data.raw_at + layout.data_base + resources.data_at[i]);
     }
-    image.needed_end = n ? image.data.back() + spec.resources.back().data.size() : 0;
+    image.needed_end = spec.resources.empty() ? 0 : image.data.back() + spec.resources.back().data.size();
     return image;
 }
 
