@@ -12,6 +12,7 @@
 #include "support/host_text.h"
 #include "support/processes.h"
 #include "support/test_folder.h"
+#include "support/windows_build.h"
 
 #if defined(_WIN32)
 #  include <windows.h>
@@ -232,7 +233,7 @@ TEST(GetFileVersion, OfTheWindowsBuildOfThisLibrary) {
 #else
     const std::string dll = toolbelt_test::FromNative(TOOLBELT_WINDOWS_DLL);
     if (!toolbelt_test::IsFile(dll))
-        GTEST_SKIP() << TOOLBELT_WINDOWS_DLL << " is missing: build the windows preset first (scripts/test does)";
+        GTEST_SKIP() << TOOLBELT_WINDOWS_DLL << " is missing: " << toolbelt_test::kBuildWindowsFirst;
 #endif
     CStringT version("x");
     ASSERT_EQ(GetFileVersion(dll.c_str(), version), 1) << dll;

@@ -16,6 +16,7 @@
 #include "platform/code_pages.h"
 #include "platform/win32.h"
 #include "support/test_support.h"
+#include "support/windows_build.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ protected:
         GTEST_SKIP() << "compares the linux stand-ins with the dumps of Windows' tables made on this platform";
 #endif
         std::string error;
-        if (!ReadDump(GetParam(), dump_, error)) GTEST_SKIP() << error << " (the windows build's ctest writes it)";
+        if (!ReadDump(GetParam(), dump_, error)) GTEST_SKIP() << error << ": " << toolbelt_test::kTestWindowsFirst;
         if (!dump_.supported) GTEST_SKIP() << "the Windows side (Wine) does not support code page " << GetParam();
     }
 

@@ -13,6 +13,7 @@
 #include "platform/win32.h"
 #include "support/files.h"
 #include "support/version_text.h"
+#include "support/windows_build.h"
 #include "version_buffer.h"
 
 using toolbelt_test::VersionOf;
@@ -51,8 +52,7 @@ TEST(WineLibraries, SameVersionsAsWinesOwnReader) {
 #else
     std::ifstream dump(TOOLBELT_WINE_FILE_VERSIONS);
     if (!dump)
-        GTEST_SKIP() << TOOLBELT_WINE_FILE_VERSIONS
-                     << " is missing: the windows build's tests write it under Wine (scripts/test runs them first)";
+        GTEST_SKIP() << TOOLBELT_WINE_FILE_VERSIONS << " is missing: " << toolbelt_test::kTestWindowsFirst;
     std::string line, folder;
     std::map<std::string, std::vector<std::string>> answers;
     while (std::getline(dump, line)) {
