@@ -216,13 +216,16 @@ CASES = [
     # directory, which comes last
     Case("exe-path.parts", ["exe-path"], out=None,
          out_pattern=r"\A(.*[\\/])\n(toolbelt(?:\.exe)?)\n\1\2\n\Z"),
+    # (Documents and desktop: full paths, with no separator at their end.)
     Case("folders.cache-below-temp", ["folders"], out=None,
-         out_pattern=r"\A.+\n.+\n(.*[\\/])[\\/]Dedeviz_Ozeruv\n\1\n\Z"),
+         out_pattern=r"\A(?:(?:/|[A-Za-z]:\\)[^\n]*[^\\/\n]\n){2}(.*[\\/])[\\/]Dedeviz_Ozeruv\n\1\n\Z"),
     # The temporary directory is the user's own folder in $TMPDIR, made
     # private; one someone else could have made, or one too long for the
     # library's paths, is none, and the command says why.
-    Case("folders.temp-is-the-users-own", ["folders"], tmp_dir=True, env={"TMPDIR": "{tmp}"}, out=None,
-         out_pattern=r"\A.+\n.+\n{usertmp}//Dedeviz_Ozeruv\n{usertmp}/\n\Z", dirs=["toolbelt-{uid}"],
+    # With a home of the case's own and no user-dirs file, every line is known.
+    Case("folders.temp-is-the-users-own", ["folders"], tmp_dir=True,
+         env={"TMPDIR": "{tmp}", "HOME": "{tmp}", "XDG_CONFIG_HOME": "{tmp}/config"},
+         out=b"{tmp}/Documents\n{tmp}/Desktop\n{usertmp}//Dedeviz_Ozeruv\n{usertmp}/\n", dirs=["toolbelt-{uid}"],
          absent=["toolbelt-{uid}/Dedeviz_Ozeruv"], skip_windows=USER_TEMP),
     Case("folders.temp-open-to-others", ["folders"], tmp_dir=True, env={"TMPDIR": "{tmp}"},
          made_dirs={"toolbelt-{uid}": 0o755}, out=None, out_pattern=r"\A.+\n.+\n\n\n\Z",

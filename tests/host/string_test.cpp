@@ -105,51 +105,85 @@ TEST(CStringT, CopyOnWrite) {
 }
 
 TEST(CStringT, LeftRightMid) {
-    CStringT s("C:\\App\\host.exe");
-    EXPECT_EQ(s.Left(7), "C:\\App\\");
-    EXPECT_EQ(s.Left(0), "");
-    EXPECT_EQ(s.Left(-3), "");
-    EXPECT_EQ(s.Left(100), s);
-    EXPECT_EQ(s.Right(8), "host.exe");
-    EXPECT_EQ(s.Right(0), "");
-    EXPECT_EQ(s.Right(100), s);
-    EXPECT_EQ(s.Mid(3, 3), "App");
-    EXPECT_EQ(s.Mid(7), "host.exe");
-    EXPECT_EQ(s.Mid(20, 3), "");
-    EXPECT_EQ(s.Mid(-1, 2), "C:");
-    EXPECT_EQ(s.Mid(12, 50), "exe");
+    // Counts and starts outside the text are clamped to it.
+    const CStringT s("C:\\App\\host.exe");
+    struct Case {
+        const char* call;
+        CStringT result;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Left(7)", s.Left(7), "C:\\App\\"},
+        {"Left(0)", s.Left(0), ""},
+        {"Left(-3)", s.Left(-3), ""},
+        {"Left(100)", s.Left(100), "C:\\App\\host.exe"},
+        {"Right(8)", s.Right(8), "host.exe"},
+        {"Right(0)", s.Right(0), ""},
+        {"Right(100)", s.Right(100), "C:\\App\\host.exe"},
+        {"Mid(3, 3)", s.Mid(3, 3), "App"},
+        {"Mid(7)", s.Mid(7), "host.exe"},
+        {"Mid(20, 3)", s.Mid(20, 3), ""},
+        {"Mid(-1, 2)", s.Mid(-1, 2), "C:"},
+        {"Mid(12, 50)", s.Mid(12, 50), "exe"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.result, c.expected) << c.call;
 }
 
 TEST(CStringT, FindAndCompare) {
-    CStringT s("a\\b\\c");
-    EXPECT_EQ(s.Find('\\'), 1);
-    EXPECT_EQ(s.Find('\\', 2), 3);
-    EXPECT_EQ(s.Find('\\', 4), -1);
-    EXPECT_EQ(s.Find('z'), -1);
-    EXPECT_EQ(s.Find("b\\"), 2);
-    EXPECT_EQ(s.ReverseFind('\\'), 3);
-    EXPECT_EQ(CStringT("abc").ReverseFind('\\'), -1);
-    EXPECT_EQ(s.Compare("a\\b\\c"), 0);
-    EXPECT_LT(CStringT("A").Compare("a"), 0);
-    EXPECT_GT(CStringT("\xE9").Compare("e"), 0) << "bytes compare unsigned";
-    EXPECT_NE(CStringT("abc").Compare("ABC"), 0);
+    const CStringT s("a\\b\\c");
+    struct Case {
+        const char* call;
+        int result;
+        int expected;
+    };
+    const Case finds[] = {
+        {"Find('\\')", s.Find('\\'), 1},
+        {"Find('\\', 2)", s.Find('\\', 2), 3},
+        {"Find('\\', 4)", s.Find('\\', 4), -1},
+        {"Find('z')", s.Find('z'), -1},
+        {"Find(\"b\\\\\")", s.Find("b\\"), 2},
+        {"ReverseFind('\\')", s.ReverseFind('\\'), 3},
+        {"ReverseFind in a text without one", CStringT("abc").ReverseFind('\\'), -1},
+    };
+    for (const Case& c : finds) EXPECT_EQ(c.result, c.expected) << c.call;
+    // Compare gives the sign of the first differing byte, read unsigned,
+    // and tells case apart.
+    const auto sign = [](int n) { return (n > 0) - (n < 0); };
+    const Case compares[] = {
+        {"equal", sign(s.Compare("a\\b\\c")), 0},
+        {"'A' against 'a'", sign(CStringT("A").Compare("a")), -1},
+        {"0xE9 against 'e'", sign(CStringT("\xE9").Compare("e")), 1},
+        {"abc against ABC", sign(CStringT("abc").Compare("ABC")), 1},
+    };
+    for (const Case& c : compares) EXPECT_EQ(c.result, c.expected) << c.call;
 }
 
 TEST(CStringT, Replace) {
-    CStringT s("aaaa");
-    EXPECT_EQ(s.Replace("aa", "b"), 2);
-    EXPECT_EQ(s, "bb");
-    CStringT t("%20a%20%20");
-    EXPECT_EQ(t.Replace("%20", " "), 3);
-    EXPECT_EQ(t, " a  ");
-    CStringT u("x+y+z");
-    EXPECT_EQ(u.Replace("+", " plus "), 2);
-    EXPECT_EQ(u, "x plus y plus z");
-    EXPECT_EQ(u.Replace("", "q"), 0);
-    EXPECT_EQ(u.Replace("nothing", "q"), 0);
-    CStringT v("a+b");
-    EXPECT_EQ(v.Replace('+', ' '), 1);
-    EXPECT_EQ(v, "a b");
+    struct Case {
+        const char* text;
+        const char* old_text;
+        const char* new_text;
+        int count;
+        const char* result;
+    };
+    const Case cases[] = {
+        // Matches are taken left to right and do not overlap.
+        {"aaaa", "aa", "b", 2, "bb"},
+        {"%20a%20%20", "%20", " ", 3, " a  "},
+        {"x+y+z", "+", " plus ", 2, "x plus y plus z"},
+        // Nothing to look for, or nothing found: the text stays.
+        {"x plus y", "", "q", 0, "x plus y"},
+        {"x plus y", "nothing", "q", 0, "x plus y"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + ": '" + c.old_text + "' -> '" + c.new_text + "'");
+        CStringT s(c.text);
+        EXPECT_EQ(s.Replace(c.old_text, c.new_text), c.count);
+        EXPECT_EQ(s, c.result);
+    }
+    CStringT v("a+b+");
+    EXPECT_EQ(v.Replace('+', ' '), 2) << "the character form";
+    EXPECT_EQ(v, "a b ");
 }
 
 TEST(CStringT, FormatAndConcatenate) {

@@ -1,5 +1,6 @@
 // Toolbelt.dll's identity as Windows reads it: the version resource, through
-// the system's version API, and the side-by-side manifest.
+// the system's version API, and the side-by-side manifest.  Built for
+// windows only (an ELF library has neither; see no_version_resource_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -9,14 +10,9 @@
 #include <string>
 #include <vector>
 
-#if defined(_WIN32)
-#  include <windows.h>
-#endif
+#include <windows.h>
 
 namespace {
-
-const char kNoResources[] =
-    "an ELF library carries no version resource or manifest; Toolbelt.dll's are read under Wine";
 
 // The version block's strings, in the order the resource lists them.
 struct StringEntry {
@@ -33,8 +29,6 @@ const StringEntry kStrings[] = {
     {"ProductName", "Toolbelt Dynamic Link Library"},
     {"ProductVersion", "1, 0, 0, 1"},
 };
-
-#if defined(_WIN32)
 
 // Toolbelt.dll beside this program.
 std::string ModulePath() {
@@ -146,19 +140,9 @@ bool ReadManifest(std::string& text, std::string& error) {
     return ok;
 }
 
-#else
-
-class VersionResource : public ::testing::Test {
-protected:
-    void SetUp() override { GTEST_SKIP() << kNoResources; }
-};
-
-#endif
-
 }  // namespace
 
 TEST_F(VersionResource, FixedFileInfo) {
-#if defined(_WIN32)
     UINT length = 0;
     auto info = static_cast<const VS_FIXEDFILEINFO*>(Query("\\", &length));
     ASSERT_NE(info, nullptr);
@@ -172,22 +156,18 @@ TEST_F(VersionResource, FixedFileInfo) {
     EXPECT_EQ(info->dwFileOS, 4u) << "VOS__WINDOWS32";
     EXPECT_EQ(info->dwFileType, 2u) << "VFT_DLL";
     EXPECT_EQ(info->dwFileSubtype, 0u);
-#endif
 }
 
 TEST_F(VersionResource, Translation) {
-#if defined(_WIN32)
     UINT length = 0;
     auto words = static_cast<const WORD*>(Query("\\VarFileInfo\\Translation", &length));
     ASSERT_NE(words, nullptr);
     ASSERT_EQ(length, 4u) << "one language and code-page pair";
     EXPECT_EQ(words[0], 0x0804) << "language";
     EXPECT_EQ(words[1], 0x04b0) << "code page";
-#endif
 }
 
 TEST_F(VersionResource, StringsThroughTheVersionApi) {
-#if defined(_WIN32)
     for (const StringEntry& entry : kStrings) {
         SCOPED_TRACE(entry.key);
         const std::string sub_block = std::string("\\StringFileInfo\\080404B0\\") + entry.key;
@@ -196,11 +176,9 @@ TEST_F(VersionResource, StringsThroughTheVersionApi) {
         ASSERT_NE(value, nullptr) << "no such value";
         EXPECT_STREQ(value, entry.value);
     }
-#endif
 }
 
 TEST_F(VersionResource, StringTableAsStored) {
-#if defined(_WIN32)
     // Exactly one string table, exactly the eight strings in their order,
     // each stored with one terminating NUL: a resource compiler that keeps a
     // "\0" written in the source stores a second one, which readers of the
@@ -231,13 +209,9 @@ TEST_F(VersionResource, StringTableAsStored) {
         EXPECT_TRUE(value.text == Wide(kStrings[i].value) + u'\0')
             << "stored as \"" << Narrow(value.text) << "\" (" << value.value_length << " characters, '?' for a NUL)";
     }
-#endif
 }
 
 TEST(Manifest, RunsAsInvokerWithoutUiAccess) {
-#if !defined(_WIN32)
-    GTEST_SKIP() << kNoResources;
-#else
     std::string manifest, error;
     ASSERT_TRUE(ReadManifest(manifest, error)) << error;
     std::smatch element;
@@ -246,13 +220,9 @@ TEST(Manifest, RunsAsInvokerWithoutUiAccess) {
     const std::string attributes = element[1];
     EXPECT_TRUE(std::regex_search(attributes, std::regex("\\blevel\\s*=\\s*\"asInvoker\""))) << attributes;
     EXPECT_TRUE(std::regex_search(attributes, std::regex("\\buiAccess\\s*=\\s*\"false\""))) << attributes;
-#endif
 }
 
 TEST(Manifest, DependsOnNoVc90Assembly) {
-#if !defined(_WIN32)
-    GTEST_SKIP() << kNoResources;
-#else
     // This build loads neither the VC90 runtime nor the VC90 class library;
     // a dependency on either would make the load fail wherever the assembly
     // is not installed.
@@ -265,5 +235,4 @@ TEST(Manifest, DependsOnNoVc90Assembly) {
         SCOPED_TRACE(assembly);
         EXPECT_EQ(folded.find(assembly), std::string::npos) << manifest;
     }
-#endif
 }

@@ -66,17 +66,28 @@ TEST(AppExePaths, ThisProgram) {
 }
 
 TEST(AppExePaths, RepeatedCallsGiveCopiesOfOneText) {
-    CStringT (*const functions[])() = {GetAppExePath, GetAppExeFileName, GetAppExePathName};
-    const char* const names[] = {"GetAppExePath", "GetAppExeFileName", "GetAppExePathName"};
-    for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(names[i]);
-        CStringT first = functions[i]();
-        const std::string kept = S(first);
-        ASSERT_FALSE(kept.empty());
-        EXPECT_EQ(S(functions[i]()), kept);
+    // Each call gives this program's own text again, however a caller
+    // changed the copy it was given before.
+    const std::string dir = toolbelt_test::ProgramDirectory();
+    const std::string name = "paths_test" + ExeSuffix();
+    struct Case {
+        const char* function;
+        CStringT (*call)();
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"GetAppExePath", GetAppExePath, dir},
+        {"GetAppExeFileName", GetAppExeFileName, name},
+        {"GetAppExePathName", GetAppExePathName, dir + name},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.function);
+        CStringT first = c.call();
+        EXPECT_EQ(S(first), c.expected);
+        EXPECT_EQ(S(c.call()), c.expected);
         first += "changed";
         first.SetAt(0, '#');
-        EXPECT_EQ(S(functions[i]()), kept);
+        EXPECT_EQ(S(c.call()), c.expected);
     }
 }
 

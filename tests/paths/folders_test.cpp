@@ -320,17 +320,24 @@ TEST_F(AnotherUser, GetsAFolderOfTheirOwn) {
 #endif
 }
 
-TEST(SpecialFolders, DocumentsAndDesktopAreFullPaths) {
-    // Whatever the user's folders are, they are absolute and in the
-    // backslash form, and the query adds no separator at their end.
+TEST(SpecialFolders, DocumentsAndDesktopAreThePlatformsFolders) {
+    // Whatever the user's folders are, each is the platform's answer for its
+    // folder, as it gave it: absolute, in the backslash form, with no
+    // separator added at its end.  (Where they come from on linux:
+    // XdgUserDirs below.)
     struct Case {
         const char* name;
         CStringT (*query)();
+        int csidl;
     };
-    const Case cases[] = {{"GetMyDocumentsPath", GetMyDocumentsPath}, {"GetDesktopPath", GetDesktopPath}};
+    const Case cases[] = {{"GetMyDocumentsPath", GetMyDocumentsPath, CSIDL_PERSONAL},
+                          {"GetDesktopPath", GetDesktopPath, CSIDL_DESKTOPDIRECTORY}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        char platform[MAX_PATH] = {};
+        ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, platform, c.csidl, FALSE));
         const std::string folder = S(c.query());
+        EXPECT_EQ(folder, platform);
         ASSERT_FALSE(folder.empty());
         EXPECT_TRUE(folder[0] == '\\' || (folder.size() > 2 && folder[1] == ':' && folder[2] == '\\')) << folder;
         EXPECT_NE(folder.back(), '\\') << folder;
