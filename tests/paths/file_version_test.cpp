@@ -64,26 +64,9 @@ TEST_F(PeFixtures, FileVersionOfWellFormedFiles) {
 }
 
 TEST_F(PeFixtures, NoVersionResource) {
-    struct Case {
-        const char* name;
-        pe::ImageSpec spec;
-    };
-    pe::ImageSpec none;
-    pe::ImageSpec manifest;
-    manifest.resources.push_back({pe::kRtManifest, 1, u"", 0x0409, "<assembly/>"});
-    pe::ImageSpec named;
-    named.resources.push_back({pe::kRtVersion, 0, u"VS_VERSION_INFO", 0x0409, pe::VersionBlock(pe::FixtureVersion(1, 0))});
-    pe::ImageSpec other_id;
-    other_id.resources.push_back({pe::kRtVersion, 2, u"", 0x0409, pe::VersionBlock(pe::FixtureVersion(1, 0))});
-    const Case cases[] = {
-        {"no-resources", none},
-        {"manifest-only", manifest},
-        {"named-version", named},
-        {"version-id-2", other_id},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(VersionOf(Write(std::string(c.name) + ".dll", pe::Build(c.spec).bytes)), "-");
+    for (const auto& [name, spec] : pe::WithoutVersionResource()) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(VersionOf(Write(name + ".dll", pe::Build(spec).bytes)), "-");
     }
 }
 
@@ -142,14 +125,8 @@ TEST_F(PeFixtures, DamagedHeadersGiveNoVersion) {
     // Damage that both readers see before they follow any offset into the
     // file's data.
     const pe::Image image = pe::WithVersion(pe::FixtureVersion(0x00010000, 1));
-    struct Case {
-        const char* name;
-        std::size_t at;
-        int width;  // 2 or 4 bytes
-        std::uint32_t value;
-    };
     const std::size_t rsrc_header = image.section_table + 40;  // the second section's header
-    const Case cases[] = {
+    const pe::Patch cases[] = {
         {"no MZ", 0, 2, 0x5A4E},
         {"PE header past the end", 0x3C, 4, static_cast<std::uint32_t>(image.bytes.size())},
         {"PE header far past the end", 0x3C, 4, 0xFFFFFFF0},
@@ -168,14 +145,9 @@ TEST_F(PeFixtures, DamagedHeadersGiveNoVersion) {
         {"no version type", image.directory_entries[0], 4, 17},
         {"no id 1", image.directory_entries[1], 4, 3},
     };
-    for (const Case& c : cases) {
+    for (const pe::Patch& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string bytes = image.bytes;
-        if (c.width == 2)
-            pe::Put16(bytes, c.at, static_cast<std::uint16_t>(c.value));
-        else
-            pe::Put32(bytes, c.at, c.value);
-        EXPECT_EQ(VersionOf(Write("damaged.dll", bytes)), "-");
+        EXPECT_EQ(VersionOf(Write("damaged.dll", pe::Patched(image.bytes, c))), "-");
     }
 }
 
@@ -188,13 +160,7 @@ TEST_F(PeFixtures, OffsetsOutsideTheFileGiveNoVersion) {
     const std::size_t block = image.data[0];
     const std::size_t rsrc_header = image.section_table + 40;
     const std::uint32_t block_length = static_cast<std::uint32_t>(pe::Get32(image.bytes, block) & 0xFFFF);
-    struct Case {
-        const char* name;
-        std::size_t at;
-        int width;
-        std::uint32_t value;
-    };
-    const Case cases[] = {
+    const pe::Patch cases[] = {
         {"data RVA outside every section", entry, 4, 0x7FFFFFF0},
         {"data RVA at the end of the section", entry, 4, image.resource_rva + 0x200 - 2},
         {"data size past the file", entry + 4, 4, 0x7FFFFFF0},
@@ -210,14 +176,9 @@ TEST_F(PeFixtures, OffsetsOutsideTheFileGiveNoVersion) {
         {"data entry past the section", image.directory_entries[2] + 4, 4, 0x00000FF8},
         {"section table past the file", image.pe_header + 20, 2, 0xFFFF},
     };
-    for (const Case& c : cases) {
+    for (const pe::Patch& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string bytes = image.bytes;
-        if (c.width == 2)
-            pe::Put16(bytes, c.at, static_cast<std::uint16_t>(c.value));
-        else
-            pe::Put32(bytes, c.at, c.value);
-        EXPECT_EQ(VersionOf(Write("damaged.dll", bytes)), "-");
+        EXPECT_EQ(VersionOf(Write("damaged.dll", pe::Patched(image.bytes, c))), "-");
     }
 #endif
 }

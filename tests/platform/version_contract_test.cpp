@@ -26,26 +26,9 @@ class VersionInfo : public toolbelt_test::InTestFolder {};
 }  // namespace
 
 TEST_F(VersionInfo, NoVersionResource) {
-    struct Case {
-        const char* name;
-        pe::ImageSpec spec;
-    };
-    pe::ImageSpec none;
-    pe::ImageSpec manifest;
-    manifest.resources.push_back({pe::kRtManifest, 1, u"", 0x0409, "<assembly/>"});
-    pe::ImageSpec named;
-    named.resources.push_back({pe::kRtVersion, 0, u"VS_VERSION_INFO", 0x0409, pe::VersionBlock(pe::FixtureVersion(1, 0))});
-    pe::ImageSpec other_id;
-    other_id.resources.push_back({pe::kRtVersion, 2, u"", 0x0409, pe::VersionBlock(pe::FixtureVersion(1, 0))});
-    const Case cases[] = {
-        {"no-resources", none},
-        {"manifest-only", manifest},
-        {"named-version", named},
-        {"version-id-2", other_id},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        VersionBuffer buffer(Write(std::string(c.name) + ".dll", pe::Build(c.spec).bytes));
+    for (const auto& [name, spec] : pe::WithoutVersionResource()) {
+        SCOPED_TRACE(name);
+        VersionBuffer buffer(Write(name + ".dll", pe::Build(spec).bytes));
         EXPECT_EQ(buffer.size(), 0u);
         EXPECT_EQ(buffer.size_error(), static_cast<DWORD>(ERROR_RESOURCE_DATA_NOT_FOUND));
         EXPECT_EQ(buffer.handle(), 0u);

@@ -65,6 +65,14 @@ void Put32(std::string& bytes, std::size_t at, std::uint32_t value) {
     Put16(bytes, at + 2, static_cast<std::uint16_t>(value >> 16));
 }
 
+std::string Patched(std::string bytes, const Patch& patch) {
+    if (patch.width == 2)
+        Put16(bytes, patch.at, static_cast<std::uint16_t>(patch.value));
+    else
+        Put32(bytes, patch.at, patch.value);
+    return bytes;
+}
+
 std::uint32_t Get32(const std::string& bytes, std::size_t at) {
     std::uint32_t value = 0;
     for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
@@ -399,6 +407,17 @@ Image WithVersion(const VersionSpec& version, bool pe32_plus) {
     spec.pe32_plus = pe32_plus;
     spec.resources.push_back({kRtVersion, 1, u"", 0x0409, VersionBlock(version)});
     return Build(spec);
+}
+
+std::vector<std::pair<std::string, ImageSpec>> WithoutVersionResource() {
+    ImageSpec manifest;
+    manifest.resources.push_back({kRtManifest, 1, u"", 0x0409, "<assembly/>"});
+    ImageSpec named;
+    named.resources.push_back({kRtVersion, 0, u"VS_VERSION_INFO", 0x0409, VersionBlock(FixtureVersion(1, 0))});
+    ImageSpec other_id;
+    other_id.resources.push_back({kRtVersion, 2, u"", 0x0409, VersionBlock(FixtureVersion(1, 0))});
+    return {{"no-resources", ImageSpec()}, {"manifest-only", manifest}, {"named-version", named},
+            {"version-id-2", other_id}};
 }
 
 std::vector<StringValue> LongStrings(std::size_t limit) {

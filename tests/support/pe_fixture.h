@@ -80,8 +80,23 @@ struct Image {
 
 Image Build(const ImageSpec& spec);
 
+// Images that hold no resource the version API takes for the version, by
+// name: no resources, a manifest alone, a named version resource, one of
+// id 2.
+std::vector<std::pair<std::string, ImageSpec>> WithoutVersionResource();
+
 // A 32-bit DLL image with one version resource (id 1, language 0x0409).
 Image WithVersion(const VersionSpec& version, bool pe32_plus = false);
+
+// One field of an image changed, for damaging it: the 2- or 4-byte
+// little-endian field at file offset `at` set to value.
+struct Patch {
+    const char* name;
+    std::size_t at;
+    int width;  // 2 or 4 bytes
+    std::uint32_t value;
+};
+std::string Patched(std::string bytes, const Patch& patch);
 
 // Little-endian stores into bytes, for damaging an image.
 void Put16(std::string& bytes, std::size_t at, std::uint16_t value);
