@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "Toolbelt.h"
-#include "text/scratch.h"
+#include "text/stack_or_heap_buffer.h"
 
 namespace toolbelt {
 
@@ -171,7 +171,7 @@ protected:
     bool failed_ = false;
 };
 
-// The UTF-16 of UTF-8 text, converted a piece at a time into a scratch of
+// The UTF-16 of UTF-8 text, converted a piece at a time into a buffer of
 // one piece's size: the whole text in UTF-16 is never held.
 class Utf8Pieces : public WidePieces {
 public:
@@ -182,7 +182,7 @@ public:
         const std::size_t end = Utf8PieceEnd(text_, pos_, len_);
         const int bytes = static_cast<int>(end - pos_);
         // UTF-8 never needs more UTF-16 units than it has bytes.
-        WCHAR* out = scratch_.Get(static_cast<std::size_t>(bytes));
+        WCHAR* out = piece_.Get(static_cast<std::size_t>(bytes));
         const int n = MultiByteToWideChar(CP_UTF8, 0, text_ + pos_, bytes, out, bytes);
         if (n <= 0) {
             failed_ = true;
@@ -200,7 +200,7 @@ private:
     const char* text_;
     std::size_t len_;
     std::size_t pos_ = 0;
-    Scratch<WCHAR, 1> scratch_;
+    StackOrHeapBuffer<WCHAR, 1> piece_;
 };
 
 // Slices of a UTF-16 text held whole.
@@ -286,7 +286,7 @@ Converted Convert(const char* text, std::size_t len, UINT from, UINT to, Sizing 
 
     // UTF-8 never needs more UTF-16 units than it has bytes, so it is
     // converted straight into room for len + 1; other code pages are asked.
-    Scratch<WCHAR, 1024> wide_store;
+    StackOrHeapBuffer<WCHAR, 1024> wide_store;
     WCHAR* wide = nullptr;
     int n = 0;
     // The length is passed with the NUL counted, which converts exactly what
@@ -309,7 +309,7 @@ Converted Convert(const char* text, std::size_t len, UINT from, UINT to, Sizing 
     }
 
     const DWORD flags = NoBestFitFlags(to);
-    Scratch<char, 4096> narrow_store;
+    StackOrHeapBuffer<char, 4096> narrow_store;
     int m = 0;
     char* narrow = nullptr;
     const std::size_t room = 4 * static_cast<std::size_t>(n);

@@ -21,7 +21,7 @@ constexpr std::size_t kMaxStringLength = 0x7FFFFFC0;
 
 // Texts longer than this (bytes of UTF-8, or UTF-16 units) are converted in
 // pieces of at most this length, each cut between characters.  The
-// platform counts in ints and the scratch of one piece stays small; texts
+// platform counts in ints and the buffer of one piece stays small; texts
 // up to this length are converted in one call, as before.
 constexpr std::size_t kPieceLength = std::size_t(1) << 20;
 

@@ -6,17 +6,6 @@
 
 namespace toolbelt {
 
-const signed char kHexValue[256] = {
-#define R16(b) -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1
-    R16(0), R16(1), R16(2),
-    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, -1, -1, -1, -1, -1, -1,
-    -1, 10, 11, 12, 13, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-    R16(5),
-    -1, 10, 11, 12, 13, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-    R16(7), R16(8), R16(9), R16(10), R16(11), R16(12), R16(13), R16(14), R16(15),
-#undef R16
-};
-
 std::size_t DecodePercentEscapes(const char* src, char* dst) noexcept {
     return DecodePercentEscapes(src, std::strlen(src), dst);
 }

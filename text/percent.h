@@ -1,19 +1,21 @@
-// Hex digits and the percent-escape rule shared by the CUrlCode decoders.
+// Hex digits, the percent-escape rule and the buffer shared by the URL decoders.
 #ifndef TOOLBELT_TEXT_PERCENT_H
 #define TOOLBELT_TEXT_PERCENT_H
 
 #include <cstddef>
 #include <cstring>
 
+#include "text/stack_or_heap_buffer.h"
 #include "text/word.h"
 
 namespace toolbelt {
 
-// Value of an ASCII hex digit, or -1 for every other byte (those from 0x80
-// included).  Indexed by the byte as unsigned.
-extern const signed char kHexValue[256];
-
-inline int HexValue(char c) noexcept { return kHexValue[static_cast<unsigned char>(c)]; }
+// Decoding never lengthens the text, so the decoded bytes of a text of n
+// bytes and their NUL fit n + 1.  That much, up to this many bytes, is
+// decoded on the stack (texts up to kDecodeOnStackBytes - 1 bytes long);
+// longer texts get a heap block of their own size.
+constexpr std::size_t kDecodeOnStackBytes = 8192;
+using DecodeBuffer = StackOrHeapBuffer<char, kDecodeOnStackBytes>;
 
 // A hex digit's value placed for its position in an escape, with bit 8 set
 // for a byte that is no digit: high[a] | low[b] is the byte of the escape
@@ -35,6 +37,20 @@ struct EscapeDigits {
     unsigned Pair(unsigned char a, unsigned char b) const noexcept { return high[a] | low[b]; }
 };
 inline constexpr EscapeDigits kEscapeDigits;
+
+// Decodes the well-formed escapes ('%' and two hex digits) that follow one
+// another from in, each whole before end, and stops at the first that is
+// not one or that decodes to a byte 0; leaves in there and out past the
+// bytes written.  Escapes often come in a row (a multibyte character): the
+// decoders take them here without going back through their run scan.
+inline void DecodeEscapeRun(const unsigned char*& in, const unsigned char* end, char*& out) noexcept {
+    while (end - in > 2 && *in == '%') {
+        const unsigned value = kEscapeDigits.Pair(in[1], in[2]);
+        if (value - 1 > 0xFE) return;  // not two hex digits, or a byte 0
+        *out++ = static_cast<char>(value);
+        in += 3;
+    }
+}
 
 // Runs of more than this many words are left to the C library's memchr and
 // memmove, whose vector code beats the word loop once a run is long enough

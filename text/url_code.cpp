@@ -6,7 +6,6 @@
 #include "Toolbelt.h"
 #include "text/convert.h"
 #include "text/percent.h"
-#include "text/scratch.h"
 #include "text/word.h"
 
 CUrlCode::CUrlCode() = default;
@@ -22,9 +21,7 @@ bool CUrlCode::URL_GBK_Decode(const char* src, char* dst) {
 
 namespace {
 
-// Decoding never lengthens the text, so strlen(src) + 1 bytes hold the
-// decoded bytes and their NUL; texts up to 8 KiB are decoded on the stack.
-using DecodeBuffer = toolbelt::Scratch<char, 8192>;
+using toolbelt::DecodeBuffer;
 
 // The decoded text of src and its length up to its first byte 0, which ends
 // the text for every reader.  Text without '%' decodes to itself and is
@@ -138,8 +135,6 @@ bool CUrlCode::URL_Decode(const char* src, CStringT& out) {
 
 bool CUrlCode::URL_IS_UTF8(const char* src) {
     if (!src) return false;
-    // Short texts stay on the stack; longer ones get a heap buffer of their
-    // own size.
     DecodeBuffer buffer;
     std::size_t len;
     const char* text = DecodeText(src, buffer, len);

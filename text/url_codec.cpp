@@ -7,7 +7,6 @@
 #include "Toolbelt.h"
 #include "text/convert.h"
 #include "text/percent.h"
-#include "text/scratch.h"
 #include "text/word.h"
 
 namespace {
@@ -39,14 +38,78 @@ struct EncodeTable {
 constexpr EncodeTable kEncode;
 
 // The digit rule of URLDecode: any character has a value, hex digit or not,
-// so that a malformed escape still makes a byte.  The digits are ASCII's
-// from the escape rule's table, not isdigit()'s: under a Windows C locale
-// for code page 1252, isdigit() also accepts the superscripts 0xB2, 0xB3
-// and 0xB9, which would change the byte they make.
-int HexDigitValue(const char& c) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    const int value = toolbelt::kHexValue[u];
-    return value >= 0 ? value : (u - 55) & 0xFF;
+// so that a malformed escape still makes a byte.  The hex digits are
+// ASCII's, from the escape rule's table, not isdigit()'s: under a Windows C
+// locale for code page 1252, isdigit() also accepts the superscripts 0xB2,
+// 0xB3 and 0xB9, which would change the byte they make.  Every other
+// character is worth what it would be if the letters ran on past 'F', cut
+// to a byte.
+unsigned AnyDigitValue(unsigned char c) {
+    const unsigned value = toolbelt::kEscapeDigits.low[c];
+    return value <= 0xFF ? value : (c - ('A' - 10u)) & 0xFF;
+}
+
+// The byte of URLDecode's escape "%ab", whatever a and b are: the high
+// character gives its low four bits, the low one all eight.
+unsigned FormEscapeByte(unsigned char high, unsigned char low) {
+    const unsigned value = toolbelt::kEscapeDigits.Pair(high, low);
+    if (value <= 0xFF) return value;
+    return ((AnyDigitValue(high) << 4) & 0xFF) | AnyDigitValue(low);
+}
+
+// Copies the bytes from in up to the next '%', '+' or byte 0, or to end,
+// and leaves in there and out past the copy.  Whole words are stored: out
+// has room for them, since the output is never ahead of the input in a
+// buffer as long as the text.
+void CopyToFormMark(const unsigned char*& in, const unsigned char* end, char*& out) {
+    namespace word = toolbelt::word;
+    while (end - in >= static_cast<std::ptrdiff_t>(word::kBytes)) {
+        const word::Word w = word::Load(in);
+        const word::Word marks = word::BytesEqual(w, '%') | word::BytesEqual(w, '+') | word::ZeroBytes(w);
+        word::Store(out, w);
+        if (marks) {
+            const std::size_t take = word::FirstMarked(marks);
+            in += take;
+            out += take;
+            return;
+        }
+        in += word::kBytes;
+        out += word::kBytes;
+    }
+    while (in < end && *in != '%' && *in != '+' && *in != 0) *out++ = static_cast<char>(*in++);
+}
+
+// URLDecode's rule from the size bytes at text into dst, which holds
+// size + 1 bytes: every '%' with two characters after it an escape, every
+// '+' a blank.  The conversion reads the decoded bytes as NUL-terminated
+// text, so the first byte 0, in the text or decoded, ends the work.  Writes
+// a NUL after the decoded bytes and gives their count.
+std::size_t DecodeForm(const char* text, std::size_t size, char* dst) {
+    const unsigned char* in = reinterpret_cast<const unsigned char*>(text);
+    const unsigned char* const end = in + size;
+    char* out = dst;
+    for (;;) {
+        CopyToFormMark(in, end, out);
+        if (in == end || *in == 0) break;
+        if (*in == '+') {
+            *out++ = ' ';
+            ++in;
+            continue;
+        }
+        // A '%' with fewer than two characters after it stays as it is.
+        if (end - in <= 2) {
+            *out++ = '%';
+            ++in;
+            continue;
+        }
+        const unsigned value = FormEscapeByte(in[1], in[2]);
+        if (value == 0) break;
+        *out++ = static_cast<char>(value);
+        in += 3;
+        toolbelt::DecodeEscapeRun(in, end, out);
+    }
+    *out = '\0';
+    return static_cast<std::size_t>(out - dst);
 }
 
 // URLDecode's result, written straight into its string.
@@ -68,6 +131,24 @@ public:
 private:
     std::basic_string<char>& result_;
 };
+
+// The len decoded bytes at bytes (bytes[len] == 0) in the calling thread's
+// code page, as URLDecode gives them: empty when the conversion fails, and
+// std::bad_alloc, as from the string itself, when it is too long for one.
+std::basic_string<char> ThreadCodePageString(const char* bytes, std::size_t len) {
+    std::basic_string<char> result;
+    StringOut converted(result);
+    switch (toolbelt::Utf8ToThreadCodePage(bytes, len, converted)) {
+    case toolbelt::Converted::kDone:
+        break;
+    case toolbelt::Converted::kFailed:
+        result.clear();
+        break;
+    case toolbelt::Converted::kTooLong:
+        throw std::bad_alloc();
+    }
+    return result;
+}
 
 }  // namespace
 
@@ -92,7 +173,6 @@ CStringT URLEncode(CStringT text) {
         room = exact + 2;
     }
     char* out = result.GetBuffer(static_cast<int>(room));
-    if (!out) return result;
     char* const start = out;
     // The text is read a word at a time and the entry's length taken from
     // the entry as loaded, which keeps the loop to one table load per byte.
@@ -125,7 +205,7 @@ CStringT UrlDecode(const char* text) {
     const std::size_t n = std::strlen(text);
     // Text without '%' decodes to itself.
     if (!std::memchr(text, '%', n)) return toolbelt::Utf8ToThreadCodePage(text, n);
-    toolbelt::Scratch<char, 8192> buffer;
+    toolbelt::DecodeBuffer buffer;
     char* const dst = buffer.Get(n + 1);
     const unsigned char* in = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* const end = in + n;
@@ -144,94 +224,16 @@ CStringT UrlDecode(const char* text) {
         if (value == 0) break;
         *out++ = static_cast<char>(value);
         in += 3;
-        // Escapes often come in a row (a multibyte character): they are
-        // decoded here without going back through the run scan.
-        while (end - in > 2 && *in == '%') {
-            const unsigned next = toolbelt::kEscapeDigits.Pair(in[1], in[2]);
-            if (next - 1 > 0xFE) break;  // not two hex digits, or a byte 0
-            *out++ = static_cast<char>(next);
-            in += 3;
-        }
+        toolbelt::DecodeEscapeRun(in, end, out);
     }
     *out = '\0';
     return toolbelt::Utf8ToThreadCodePage(dst, static_cast<std::size_t>(out - dst));
 }
 
 std::basic_string<char> URLDecode(const std::basic_string<char>& text) {
-    using toolbelt::word::Word;
-    namespace word = toolbelt::word;
-    const std::size_t size = text.size();
-    // Decoding never lengthens the text; texts up to 8 KiB stay on the stack.
-    toolbelt::Scratch<char, 8192> buffer;
-    char* const dst = buffer.Get(size + 1);
-    const unsigned char* in = reinterpret_cast<const unsigned char*>(text.data());
-    const unsigned char* const end = in + size;
-    char* out = dst;
-    // The conversion reads the decoded bytes as NUL-terminated text, so the
-    // first byte 0, in the text or decoded, ends the work.
-    while (in < end) {
-        // A run without '%', '+' and NUL, a word at a time.
-        if (end - in >= static_cast<std::ptrdiff_t>(word::kBytes)) {
-            const Word w = word::Load(in);
-            const Word marks = word::BytesEqual(w, '%') | word::BytesEqual(w, '+') | word::ZeroBytes(w);
-            word::Store(out, w);
-            if (!marks) {
-                in += word::kBytes;
-                out += word::kBytes;
-                continue;
-            }
-            const std::size_t take = word::FirstMarked(marks);
-            in += take;
-            out += take;
-        } else if (*in != '%' && *in != '+' && *in != 0) {
-            *out++ = static_cast<char>(*in++);
-            continue;
-        }
-        const unsigned char c = *in;
-        if (c == 0) break;
-        if (c == '+') {
-            *out++ = ' ';
-            ++in;
-            continue;
-        }
-        // '%': with two characters after it, they make a byte whatever they
-        // are.  A '%' with fewer than two characters after it stays as it is.
-        if (end - in <= 2) {
-            *out++ = '%';
-            ++in;
-            continue;
-        }
-        unsigned value = toolbelt::kEscapeDigits.Pair(in[1], in[2]);
-        if (value > 0xFF) {
-            // The high character gives its low four bits, the low one all
-            // eight.
-            const int high = HexDigitValue(reinterpret_cast<const char*>(in)[1]);
-            const int low = HexDigitValue(reinterpret_cast<const char*>(in)[2]);
-            value = static_cast<unsigned>(((high * 16) & 0xFF) | (low & 0xFF));
-        }
-        if (value == 0) break;
-        *out++ = static_cast<char>(value);
-        in += 3;
-        // Escapes often come in a row (a multibyte character): well-formed
-        // ones are decoded here without going back through the run scan.
-        while (end - in > 2 && *in == '%') {
-            const unsigned next = toolbelt::kEscapeDigits.Pair(in[1], in[2]);
-            if (next - 1 > 0xFE) break;  // not two hex digits, or a byte 0
-            *out++ = static_cast<char>(next);
-            in += 3;
-        }
-    }
-    *out = '\0';
-    std::basic_string<char> result;
-    StringOut converted(result);
-    switch (toolbelt::Utf8ToThreadCodePage(dst, static_cast<std::size_t>(out - dst), converted)) {
-    case toolbelt::Converted::kDone:
-        break;
-    case toolbelt::Converted::kFailed:
-        result.clear();
-        break;
-    case toolbelt::Converted::kTooLong:
-        throw std::bad_alloc();
-    }
-    return result;
+    // Decoding never lengthens the text.
+    toolbelt::DecodeBuffer buffer;
+    char* const dst = buffer.Get(text.size() + 1);
+    const std::size_t decoded = DecodeForm(text.data(), text.size(), dst);
+    return ThreadCodePageString(dst, decoded);
 }

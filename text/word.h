@@ -14,7 +14,6 @@ namespace word {
 using Word = std::uintptr_t;
 constexpr std::size_t kBytes = sizeof(Word);
 constexpr Word kOnes = ~Word(0) / 0xFF;  // 0x0101...
-constexpr Word kHigh = kOnes * 0x80;     // 0x8080...
 constexpr Word kLow7 = kOnes * 0x7F;     // 0x7F7F...
 
 // Unaligned; memcpy is how the compilers want to be asked for one load.
@@ -49,11 +48,6 @@ inline std::size_t FirstMarked(Word mask) noexcept {
                                   : static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)))) / 8;
     return (sizeof(Word) == 8 ? static_cast<std::size_t>(__builtin_clzll(static_cast<unsigned long long>(mask)))
                               : static_cast<std::size_t>(__builtin_clz(static_cast<unsigned>(mask)))) / 8;
-}
-
-// The number of bytes of w with the high bit set.
-inline std::size_t HighBytes(Word w) noexcept {
-    return static_cast<std::size_t>((((w & kHigh) >> 7) * kOnes) >> (8 * (sizeof(Word) - 1)));
 }
 
 // The number of bytes with the high bit set among the n bytes at p.  Counts

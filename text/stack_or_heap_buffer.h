@@ -1,8 +1,8 @@
-// A scratch array that lives on the stack while it is small and on the heap
-// beyond that, so that short texts cost no allocation and long ones cannot
+// An array that lives on the stack while it is small and on the heap beyond
+// that, so that short texts cost no allocation and long ones cannot
 // overflow the stack.
-#ifndef TOOLBELT_TEXT_SCRATCH_H
-#define TOOLBELT_TEXT_SCRATCH_H
+#ifndef TOOLBELT_TEXT_STACK_OR_HEAP_BUFFER_H
+#define TOOLBELT_TEXT_STACK_OR_HEAP_BUFFER_H
 
 #include <cstddef>
 #include <memory>
@@ -10,11 +10,11 @@
 namespace toolbelt {
 
 template <class T, std::size_t LocalCount>
-class Scratch {
+class StackOrHeapBuffer {
 public:
-    Scratch() = default;
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
+    StackOrHeapBuffer() = default;
+    StackOrHeapBuffer(const StackOrHeapBuffer&) = delete;
+    StackOrHeapBuffer& operator=(const StackOrHeapBuffer&) = delete;
 
     // Room for count elements, uninitialised; earlier contents are not kept.
     T* Get(std::size_t count) {
