@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "Toolbelt.h"
+#include "platform/no_best_fit.h"
 #include "text/stack_or_heap_buffer.h"
 
 namespace toolbelt {
@@ -30,19 +31,7 @@ bool IsAscii(const char* text, std::size_t len) noexcept {
     return (high & 0x8080808080808080ull) == 0;
 }
 
-DWORD NoBestFitFlags(UINT cp) noexcept {
-    // Windows refuses every flag for these (ERROR_INVALID_FLAGS); none of
-    // them has best-fit mappings to switch off.
-    switch (cp) {
-    case 42:
-    case 50220: case 50221: case 50222: case 50225: case 50227: case 50229:
-    case 52936: case 54936:
-    case 65000: case 65001:
-        return 0;
-    default:
-        return (cp >= 57002 && cp <= 57011) ? 0 : WC_NO_BEST_FIT_CHARS;
-    }
-}
+DWORD NoBestFitFlags(UINT cp) noexcept { return TakesNoBestFitFlag(cp) ? WC_NO_BEST_FIT_CHARS : 0; }
 
 bool IsAsciiTransparent(UINT cp) noexcept {
     // Code pages whose bytes 0x00 to 0x7F are ASCII in both directions; the
@@ -377,12 +366,4 @@ CStringT UTF8Convert(CStringT source, int from, int to) {
     const Converted converted =
         toolbelt::ConvertCodePage(text, std::strlen(text), static_cast<UINT>(from), static_cast<UINT>(to), out);
     return toolbelt::CStringOrThrow(converted, out);
-}
-
-void CUrlCode::ConvertUtf8ToANSI(const CStringT& in, CStringT& out) {
-    // in may be out: convert into a string of its own first.
-    const char* text = in.GetString();
-    CStringOut converted;
-    out = toolbelt::CStringOrThrow(toolbelt::ConvertCodePage(text, std::strlen(text), CP_UTF8, CP_ACP, converted),
-                                   converted);
 }

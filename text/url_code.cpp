@@ -1,4 +1,5 @@
-// CUrlCode: the percent-escape rule and the decoders that start with it.
+// CUrlCode: the percent-escape rule, the decoders that start with it, and
+// the conversion they end with.
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -151,4 +152,12 @@ bool CUrlCode::URL_IS_UTF8(const char* src) {
     const std::int64_t units = toolbelt::Utf16Length(text, len, MB_ERR_INVALID_CHARS);
     if (units <= 0) return false;
     return len - (2 * count) / 3 == static_cast<std::uint64_t>(units);
+}
+
+void CUrlCode::ConvertUtf8ToANSI(const CStringT& in, CStringT& out) {
+    // in may be out: convert into a string of its own first.
+    const char* text = in.GetString();
+    toolbelt::CStringOut converted;
+    out = toolbelt::CStringOrThrow(toolbelt::ConvertCodePage(text, std::strlen(text), CP_UTF8, CP_ACP, converted),
+                                   converted);
 }
