@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/debug_assert.h"
+#include "platform/no_best_fit.h"
 #include "platform/posix/codepage.h"
 
 using toolbelt::codepage::kInvalid;
@@ -18,26 +20,6 @@ using toolbelt::codepage::kNoRoom;
 using toolbelt::codepage::Table;
 
 namespace {
-
-// Code pages for which Windows accepts only the flags given here; explicit
-// WC_NO_BEST_FIT_CHARS with them is ERROR_INVALID_FLAGS.
-bool TakesNoBestFitFlag(UINT cp) {
-    switch (cp) {
-    case 42:
-    case 50220: case 50221: case 50222: case 50225: case 50227: case 50229:
-    case 52936: case 54936:
-    case 65000: case 65001:
-        return false;
-    default:
-        return !(cp >= 57002 && cp <= 57011);
-    }
-}
-
-UINT Resolve(UINT cp) {
-    if (cp == CP_ACP) return toolbelt::codepage::ProcessCodePage();
-    if (cp == CP_THREAD_ACP) return toolbelt::codepage::ThreadCodePage();
-    return cp;
-}
 
 int Fail(DWORD error) {
     SetLastError(error);
@@ -54,25 +36,51 @@ int Finish(long count) {
     return static_cast<int>(count);
 }
 
+// The code page a conversion works in, as both conversions find it.
+struct Target {
+    UINT cp;               // an explicit number: CP_ACP and CP_THREAD_ACP resolved
+    bool implicit;         // named as CP_ACP or CP_THREAD_ACP
+    const Table* table;    // null for UTF-8
+};
+
+// What both conversions start with: their arguments checked as Windows
+// checks them (an input, a length other than 0, an output count that is not
+// negative and an output exactly when that count is not 0, the output
+// somewhere else than the input), then the code page resolved and its table
+// found.  False, with the last error set, when the call ends here.
+bool Start(UINT code_page, const void* in, int in_count, const void* out, int out_count, Target& target) {
+    if (!in || in_count == 0 || out_count < 0 || (!out && out_count != 0) || (out && in == out)) {
+        Fail(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    target.implicit = code_page == CP_ACP || code_page == CP_THREAD_ACP;
+    target.cp = code_page == CP_ACP          ? toolbelt::codepage::ProcessCodePage()
+                : code_page == CP_THREAD_ACP ? toolbelt::codepage::ThreadCodePage()
+                                             : code_page;
+    target.table = nullptr;
+    if (target.cp == CP_UTF8) return true;
+    // The tables are numbered by explicit code pages alone.
+    TOOLBELT_DEBUG_ASSERT(target.cp != CP_ACP && target.cp != CP_THREAD_ACP);
+    target.table = toolbelt::codepage::FindTable(target.cp);
+    if (!target.table) {
+        Fail(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteStr, int cbMultiByte, LPWSTR lpWideCharStr,
                         int cchWideChar) {
-    if (!lpMultiByteStr || cbMultiByte == 0 || cchWideChar < 0 || (!lpWideCharStr && cchWideChar != 0) ||
-        (lpWideCharStr && static_cast<const void*>(lpMultiByteStr) == static_cast<const void*>(lpWideCharStr)))
-        return Fail(ERROR_INVALID_PARAMETER);
-
-    const bool implicit = CodePage == CP_ACP || CodePage == CP_THREAD_ACP;
-    const UINT cp = Resolve(CodePage);
-    const Table* table = nullptr;
-    if (cp != CP_UTF8) {
-        table = toolbelt::codepage::FindTable(cp);
-        if (!table) return Fail(ERROR_INVALID_PARAMETER);
-    }
+    Target target;
+    if (!Start(CodePage, lpMultiByteStr, cbMultiByte, lpWideCharStr, cchWideChar, target)) return 0;
+    const UINT cp = target.cp;
+    const Table* const table = target.table;
     // UTF-8 and GB18030 named explicitly take MB_ERR_INVALID_CHARS alone;
     // the others also MB_PRECOMPOSED, which changes nothing here since no
     // table decodes to combining sequences.
-    const DWORD allowed = (!implicit && (cp == CP_UTF8 || cp == 54936))
+    const DWORD allowed = (!target.implicit && (cp == CP_UTF8 || cp == 54936))
                               ? MB_ERR_INVALID_CHARS
                               : (MB_ERR_INVALID_CHARS | MB_PRECOMPOSED);
     if (dwFlags & ~allowed) return Fail(ERROR_INVALID_FLAGS);
@@ -90,24 +98,17 @@ int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteStr, int 
 
 int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharStr, int cchWideChar, LPSTR lpMultiByteStr,
                         int cbMultiByte, LPCCH lpDefaultChar, LPBOOL lpUsedDefaultChar) {
-    if (!lpWideCharStr || cchWideChar == 0 || cbMultiByte < 0 || (!lpMultiByteStr && cbMultiByte != 0) ||
-        (lpMultiByteStr && static_cast<const void*>(lpWideCharStr) == static_cast<const void*>(lpMultiByteStr)))
-        return Fail(ERROR_INVALID_PARAMETER);
-
-    const bool implicit = CodePage == CP_ACP || CodePage == CP_THREAD_ACP;
-    const UINT cp = Resolve(CodePage);
-    const Table* table = nullptr;
-    if (cp != CP_UTF8) {
-        table = toolbelt::codepage::FindTable(cp);
-        if (!table) return Fail(ERROR_INVALID_PARAMETER);
-    }
+    Target target;
+    if (!Start(CodePage, lpWideCharStr, cchWideChar, lpMultiByteStr, cbMultiByte, target)) return 0;
+    const UINT cp = target.cp;
+    const Table* const table = target.table;
     // WC_NO_BEST_FIT_CHARS is refused where Windows refuses it, but accepted
     // through CP_ACP and CP_THREAD_ACP whatever they stand for, so that a
     // caller need not know the code page behind them.  WC_ERR_INVALID_CHARS
     // belongs to UTF-8 and GB18030.
     DWORD allowed = 0;
     if (cp == CP_UTF8 || cp == 54936) allowed |= WC_ERR_INVALID_CHARS;
-    if (implicit || TakesNoBestFitFlag(cp)) allowed |= WC_NO_BEST_FIT_CHARS;
+    if (target.implicit || toolbelt::TakesNoBestFitFlag(cp)) allowed |= WC_NO_BEST_FIT_CHARS;
     if (dwFlags & ~allowed) return Fail(ERROR_INVALID_FLAGS);
     const bool strict = (dwFlags & WC_ERR_INVALID_CHARS) != 0;
 
