@@ -13,6 +13,9 @@ std::size_t DecodePercentEscapes(const char* src, char* dst) noexcept {
 std::size_t DecodePercentEscapes(const char* src, std::size_t n, char* dst, std::size_t* text_length) noexcept {
     const unsigned char* in = reinterpret_cast<const unsigned char*>(src);
     const unsigned char* const end = in + n;
+    // The rule reads the byte after a '%' and, after a digit, the next one:
+    // the terminator is what stops it at the end.
+    TOOLBELT_DEBUG_ASSERT(*end == '\0');
     char* out = dst;
     // Decoding in place (dst == src) is allowed: the output never overtakes
     // the input, but a whole-word store may only go where it cannot clobber

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "platform/debug_assert.h"
 #include "text/stack_or_heap_buffer.h"
 #include "text/word.h"
 
@@ -64,6 +65,7 @@ constexpr int kInlineRunWords = 6;
 // separate false the output may be the input itself, a few bytes behind.
 inline void CopyToPercent(const unsigned char*& in, const unsigned char* end, char*& out, bool separate) noexcept {
     using word::kBytes;
+    TOOLBELT_DEBUG_ASSERT(separate || reinterpret_cast<const unsigned char*>(out) <= in);
     for (int words = 0;;) {
         if (end - in < static_cast<std::ptrdiff_t>(kBytes)) {
             while (in < end && *in != '%') *out++ = static_cast<char>(*in++);

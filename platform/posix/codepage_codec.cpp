@@ -8,6 +8,7 @@
 // library's calls nearly always give that much).
 #include <cstring>
 
+#include "platform/debug_assert.h"
 #include "platform/posix/codepage.h"
 
 namespace toolbelt::codepage {
@@ -53,10 +54,13 @@ bool DecodeFourBytes(const Table& t, const unsigned char* in, std::size_t n, std
     return true;
 }
 
+// Long on purpose: one loop, no calls, its counters in registers, in every conversion from a table.
 template <Mode kMode, bool kStrict>
 long Decode(const Table& t, const unsigned char* in, std::size_t n, char16_t* out, std::size_t room) {
     constexpr bool kWrite = kMode != Mode::kCount;
     constexpr bool kCheck = kMode == Mode::kChecked;
+    // Unchecked writing relies on room for the most the input can give.
+    if (kMode == Mode::kUnchecked) TOOLBELT_DEBUG_ASSERT(room >= n);
     const char16_t* const single = t.single;
     const char16_t* const pairs = t.pairs;
     std::size_t i = 0;
@@ -277,6 +281,8 @@ long EncodeSingle(const Table& t, const char16_t* __restrict in, std::size_t n, 
 template <Mode kMode>
 long Encode(const Table& t, const char16_t* in, std::size_t n, unsigned char* out, std::size_t room,
             unsigned default_char, bool strict, bool* used_default) {
+    // Unchecked writing relies on room for the most the input can need.
+    if (kMode == Mode::kUnchecked) TOOLBELT_DEBUG_ASSERT(room / (t.gb18030 ? 4 : 2) >= n);
     if (t.encode32) return EncodeGb18030<kMode>(t, in, n, out, room, default_char, strict, used_default);
     if (!t.pairs) return EncodeSingle<kMode>(t, in, n, out, room, default_char, used_default);
     // Every unit has a code or the default in the other code pages: strict

@@ -5,6 +5,7 @@
 // subsequence giving one U+FFFD.
 #include <cstring>
 
+#include "platform/debug_assert.h"
 #include "platform/posix/codepage.h"
 
 namespace toolbelt::codepage {
@@ -64,11 +65,14 @@ inline bool DecodeSequence(const unsigned char* in, std::size_t n, char32_t& cp,
 // whole input can need.
 enum class Mode { kCount, kChecked, kUnchecked };
 
+// Long on purpose: one loop, no calls, its counters in registers, in every conversion from UTF-8.
 template <Mode kMode>
 long Decode(const unsigned char* __restrict in, std::size_t n, char16_t* __restrict out, std::size_t room,
             bool strict) {
     constexpr bool kWrite = kMode != Mode::kCount;
     constexpr bool kCheck = kMode == Mode::kChecked;
+    // Unchecked writing relies on room for the most the input can give.
+    if (kMode == Mode::kUnchecked) TOOLBELT_DEBUG_ASSERT(room >= n);
     std::size_t i = 0;
     std::size_t o = 0;
     for (;;) {
@@ -161,10 +165,13 @@ long Decode(const unsigned char* __restrict in, std::size_t n, char16_t* __restr
     return static_cast<long>(o);
 }
 
+// Long on purpose: one loop, no calls, its counters in registers, in every conversion to UTF-8.
 template <Mode kMode>
 long Encode(const char16_t* in, std::size_t n, unsigned char* out, std::size_t room, bool strict) {
     constexpr bool kWrite = kMode != Mode::kCount;
     constexpr bool kCheck = kMode == Mode::kChecked;
+    // Unchecked writing relies on room for the most the input can need.
+    if (kMode == Mode::kUnchecked) TOOLBELT_DEBUG_ASSERT(room / 3 >= n);
     std::size_t i = 0;
     std::size_t o = 0;
     while (i < n) {
