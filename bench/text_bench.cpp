@@ -26,16 +26,9 @@
 #include "Toolbelt.h"
 #include "inputs.h"
 #include "peers.h"
+#include "support/url_access.h"
 
 namespace {
-
-// The protected members are for classes a host derives from CUrlCode.
-class Access : public CUrlCode {
-public:
-    using CUrlCode::ConvertUtf8ToANSI;
-    using CUrlCode::URL_GBK_Decode;
-    using CUrlCode::URL_IS_UTF8;
-};
 
 constexpr int kUtf8 = 65001;
 const char* const kLocale936 = "zh_CN.GBK";
@@ -103,7 +96,7 @@ void Keep(const CStringT& s) { benchmark::DoNotOptimize(s.GetString()); }
 void RegisterCodec() {
     for (const char* kind : {"ascii", "form", "dense"}) {
         Add("URL_GBK_Decode", "ours", kind, kind, [](const bench::Text& t) {
-            benchmark::DoNotOptimize(Access::URL_GBK_Decode(t.p, Out()));
+            benchmark::DoNotOptimize(HostUrlCode::URL_GBK_Decode(t.p, Out()));
             benchmark::ClobberMemory();
         });
         Add("URL_GBK_Decode", "curl", kind, kind,
@@ -170,7 +163,7 @@ void RegisterConversions() {
         const std::string label = Label(c.kind, c.cp);
         Add("ConvertUtf8ToANSI", "ours", c.kind, label, [](const bench::Text& t) {
             CStringT out;
-            Access::ConvertUtf8ToANSI(t.cs, out);
+            HostUrlCode::ConvertUtf8ToANSI(t.cs, out);
             Keep(out);
         });
         AddConversionPeers("ConvertUtf8ToANSI", c, label);
@@ -219,13 +212,13 @@ void RegisterUtf8Test() {
     // alone.
     for (const char* kind : {"chinese", "ascii"}) {
         Add("URL_IS_UTF8", "ours", kind, kind,
-            [](const bench::Text& t) { benchmark::DoNotOptimize(Access::URL_IS_UTF8(t.p)); });
+            [](const bench::Text& t) { benchmark::DoNotOptimize(HostUrlCode::URL_IS_UTF8(t.p)); });
         Add("URL_IS_UTF8", "icu", kind, kind,
             [](const bench::Text& t) { benchmark::DoNotOptimize(bench::IcuStrictUtf16Length(t.p, t.n)); });
     }
     // Escaped text: the peers decode first.
     Add("URL_IS_UTF8", "ours", "dense", "dense",
-        [](const bench::Text& t) { benchmark::DoNotOptimize(Access::URL_IS_UTF8(t.p)); });
+        [](const bench::Text& t) { benchmark::DoNotOptimize(HostUrlCode::URL_IS_UTF8(t.p)); });
     Add("URL_IS_UTF8", "curl+icu", "dense", "dense", [](const bench::Text& t) {
         bench::CurlText decoded(t.p, t.n);
         benchmark::DoNotOptimize(bench::IcuStrictUtf16Length(decoded.data(), decoded.size()));
@@ -258,7 +251,7 @@ void Check() {
             const bench::Text& t = s.texts[s.texts.size() / 2];
             const std::string where = std::string(kind) + "/" + s.label;
             std::vector<char> ours(t.n + 1);
-            Access::URL_GBK_Decode(t.p, ours.data());
+            HostUrlCode::URL_GBK_Decode(t.p, ours.data());
             const std::string mine(ours.data());
             std::string curl;
             bench::CurlUnescape(t.p, t.n, &curl);
@@ -292,7 +285,7 @@ void Check() {
         std::string raw;
         bench::CurlUnescape(t.p, t.n, &raw);
         const bool icu = bench::IcuStrictUtf16Length(raw.data(), raw.size()) >= 0;
-        const bool mine = Access::URL_IS_UTF8(t.p);
+        const bool mine = HostUrlCode::URL_IS_UTF8(t.p);
         // ICU accepts ASCII as UTF-8; ours wants a three-byte character.
         Expect(mine == (icu && std::string(kind) != "ascii"), std::string("URL_IS_UTF8 of ") + kind + "/4K");
     }
@@ -312,7 +305,7 @@ bool SetUpLocales() {
         return false;
     }
     CStringT out;
-    Access::ConvertUtf8ToANSI(CStringT("\xE4\xB8\xAD"), out);
+    HostUrlCode::ConvertUtf8ToANSI(CStringT("\xE4\xB8\xAD"), out);
     if (out != "\xD6\xD0") {
         std::fprintf(stderr, "text_bench: the system ANSI code page is not 936 under LC_ALL=%s\n", kLocale936);
         return false;

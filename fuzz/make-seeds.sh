@@ -24,7 +24,7 @@ repeat() {  # repeat COUNT TEXT
 }
 
 # ---- the percent-escape rule and the CUrlCode decoders ----------------------
-for target in fuzz_percent_rule fuzz_curlcode_decoders; do
+for target in fuzz_percent_rule fuzz_url_code; do
   seed $target empty ''
   seed $target plain 'plain text, no escapes'
   seed $target two-escapes '%41%42'
@@ -64,7 +64,7 @@ for target in fuzz_percent_rule fuzz_curlcode_decoders; do
 done
 
 # ---- UrlDecode and URLDecode --------------------------------------------------
-target=fuzz_free_decoders
+target=fuzz_url_codec
 seed $target empty ''
 seed $target blank 'a%20b'
 seed $target plus 'a+b'

@@ -6,15 +6,7 @@
 #include <memory>
 
 #include "support.h"
-
-namespace {
-
-// The rule is protected: a host reaches it from a class of its own.
-struct Decoder : CUrlCode {
-    using CUrlCode::URL_GBK_Decode;
-};
-
-}  // namespace
+#include "support/url_access.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const fuzz::CText src(data, size);
@@ -24,21 +16,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::unique_ptr<char[]> dst(new char[src.length() + 1]);
     std::memset(dst.get(), 0xA5, src.length() + 1);
-    FUZZ_REQUIRE(Decoder::URL_GBK_Decode(src.c_str(), dst.get()), "false for a text");
+    FUZZ_REQUIRE(HostUrlCode::URL_GBK_Decode(src.c_str(), dst.get()), "false for a text");
     FUZZ_REQUIRE(std::memcmp(dst.get(), expected.data(), expected.size()) == 0,
                  "decoded bytes differ from the rule's");
     FUZZ_REQUIRE(dst[expected.size()] == '\0', "no NUL right after the decoded bytes");
 
     // In place: the output never overtakes the input, so src may be dst.
     fuzz::CText in_place(data, size);
-    FUZZ_REQUIRE(Decoder::URL_GBK_Decode(in_place.c_str(), in_place.data()), "false for a text decoded in place");
+    FUZZ_REQUIRE(HostUrlCode::URL_GBK_Decode(in_place.c_str(), in_place.data()),
+                 "false for a text decoded in place");
     FUZZ_REQUIRE(std::memcmp(in_place.data(), expected.data(), expected.size()) == 0,
                  "bytes decoded in place differ from the rule's");
     FUZZ_REQUIRE(in_place.data()[expected.size()] == '\0', "no NUL right after the bytes decoded in place");
 
     // A null text is refused and the buffer left as it was.
     char untouched[4] = {'x', 'y', 'z', '\0'};
-    FUZZ_REQUIRE(!Decoder::URL_GBK_Decode(nullptr, untouched), "true for a null text");
+    FUZZ_REQUIRE(!HostUrlCode::URL_GBK_Decode(nullptr, untouched), "true for a null text");
     FUZZ_REQUIRE(std::memcmp(untouched, "xyz", 4) == 0, "a null text wrote to the buffer");
     return 0;
 }

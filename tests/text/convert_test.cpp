@@ -6,7 +6,7 @@
 #include "support/host_text.h"
 #include "support/test_support.h"
 #include "text/convert.h"
-#include "url_access.h"
+#include "support/url_access.h"
 
 using toolbelt_test::Bytes;
 using toolbelt_test::Hex;

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "support/test_support.h"
-#include "url_access.h"
+#include "support/url_access.h"
 
 #if !defined(_WIN32)
 #include <sys/resource.h>

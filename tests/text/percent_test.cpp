@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/test_support.h"
-#include "url_access.h"
+#include "support/url_access.h"
 
 using toolbelt_test::Bytes;
 using toolbelt_test::Hex;

@@ -2,14 +2,9 @@
 // conversion they end with, checked against the percent-escape rule of
 // support.h and against one another.
 #include "support.h"
+#include "support/url_access.h"
 
 namespace {
-
-struct Decoder : CUrlCode {
-    using CUrlCode::ConvertUtf8ToANSI;
-    using CUrlCode::URL_IS_UTF8;
-    using CUrlCode::URL_UTF8_Decode;
-};
 
 bool g_system_utf8 = false;
 
@@ -44,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The lenient conversion from UTF-8 cannot fail.
     CStringT utf8_decoded("not yet written");
-    FUZZ_REQUIRE(Decoder::URL_UTF8_Decode(src.c_str(), utf8_decoded), "URL_UTF8_Decode gave false");
+    FUZZ_REQUIRE(HostUrlCode::URL_UTF8_Decode(src.c_str(), utf8_decoded), "URL_UTF8_Decode gave false");
     FUZZ_REQUIRE(fuzz::HasNoInnerNul(utf8_decoded), "URL_UTF8_Decode gave a NUL inside its text");
     FUZZ_REQUIRE(Blanked(fuzz::Str(utf8_decoded)) == fuzz::Str(decoded),
                  "URL_Decode is not URL_UTF8_Decode with blanks for '+'");
@@ -54,10 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(fuzz::Str(converted) == fuzz::Str(utf8_decoded),
                  "URL_UTF8_Decode differs from converting the decoded bytes");
     CStringT to_ansi("not yet written");
-    Decoder::ConvertUtf8ToANSI(CStringT(text.c_str()), to_ansi);
+    HostUrlCode::ConvertUtf8ToANSI(CStringT(text.c_str()), to_ansi);
     FUZZ_REQUIRE(fuzz::Str(to_ansi) == fuzz::Str(converted), "ConvertUtf8ToANSI differs from UTF8Convert");
     CStringT in_place(text.c_str());
-    Decoder::ConvertUtf8ToANSI(in_place, in_place);
+    HostUrlCode::ConvertUtf8ToANSI(in_place, in_place);
     FUZZ_REQUIRE(fuzz::Str(in_place) == fuzz::Str(converted), "ConvertUtf8ToANSI in place differs");
 
     // ASCII is itself in every ANSI code page.
@@ -68,11 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      "UTF-8 to a UTF-8 system code page is not the text with U+FFFD for ill-formed bytes");
 
     const bool expected_shape = IsThreeByteUtf8(text);
-    FUZZ_REQUIRE(Decoder::URL_IS_UTF8(src.c_str()) == expected_shape, "URL_IS_UTF8 misjudged the decoded bytes");
+    FUZZ_REQUIRE(HostUrlCode::URL_IS_UTF8(src.c_str()) == expected_shape,
+                 "URL_IS_UTF8 misjudged the decoded bytes");
     // The same bytes given raw answer alike, when they hold nothing to decode.
     if (text.find('%') == std::string::npos) {
         const fuzz::CText raw(text);
-        FUZZ_REQUIRE(Decoder::URL_IS_UTF8(raw.c_str()) == expected_shape, "URL_IS_UTF8 misjudged raw bytes");
+        FUZZ_REQUIRE(HostUrlCode::URL_IS_UTF8(raw.c_str()) == expected_shape,
+                     "URL_IS_UTF8 misjudged raw bytes");
     }
     return 0;
 }

@@ -1,7 +1,7 @@
 // The protected members of CUrlCode are for classes a host derives from it;
-// the tests reach them the same way.
-#ifndef TOOLBELT_TESTS_TEXT_URL_ACCESS_H
-#define TOOLBELT_TESTS_TEXT_URL_ACCESS_H
+// the tests, the benchmarks and the fuzz targets reach them the same way.
+#ifndef TOOLBELT_TESTS_SUPPORT_URL_ACCESS_H
+#define TOOLBELT_TESTS_SUPPORT_URL_ACCESS_H
 
 #include "Toolbelt.h"
 
