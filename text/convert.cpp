@@ -94,12 +94,30 @@ CStringT CStringOrThrow(Converted converted, CStringOut& out) {
 
 namespace {
 
-int Narrow(UINT cp, DWORD flags, const WCHAR* wide, int units, char* out, int capacity) {
-    int m = WideCharToMultiByte(cp, flags, wide, units, out, capacity, nullptr, nullptr);
-    if (m == 0 && flags != 0 && GetLastError() == ERROR_INVALID_FLAGS) {
+int PlatformMultiByteToWideChar(UINT cp, DWORD flags, const char* text, int bytes, WCHAR* wide, int units) {
+    return MultiByteToWideChar(cp, flags, text, bytes, wide, units);
+}
+
+int PlatformWideCharToMultiByte(UINT cp, DWORD flags, const WCHAR* wide, int units, char* text, int bytes) {
+    return WideCharToMultiByte(cp, flags, wide, units, text, bytes, nullptr, nullptr);
+}
+
+DWORD PlatformGetLastError() { return GetLastError(); }
+
+}  // namespace
+
+const CodePageCalls kPlatformCodePageCalls = {PlatformMultiByteToWideChar, PlatformWideCharToMultiByte,
+                                              PlatformGetLastError};
+
+namespace {
+
+int Narrow(const CodePageCalls& calls, UINT cp, DWORD flags, const WCHAR* wide, int units, char* out,
+           int capacity) {
+    int m = calls.wide_char_to_multi_byte(cp, flags, wide, units, out, capacity);
+    if (m == 0 && flags != 0 && calls.get_last_error() == ERROR_INVALID_FLAGS) {
         // An ANSI code page that takes no flags (a system set to UTF-8):
         // it has no best-fit mappings either.
-        m = WideCharToMultiByte(cp, 0, wide, units, out, capacity, nullptr, nullptr);
+        m = calls.wide_char_to_multi_byte(cp, 0, wide, units, out, capacity);
     }
     return m;
 }
@@ -164,7 +182,8 @@ protected:
 // one piece's size: the whole text in UTF-16 is never held.
 class Utf8Pieces : public WidePieces {
 public:
-    Utf8Pieces(const char* text, std::size_t len) : text_(text), len_(len) {}
+    Utf8Pieces(const CodePageCalls& calls, const char* text, std::size_t len)
+        : calls_(calls), text_(text), len_(len) {}
 
     bool Next(const WCHAR*& wide, int& units) override {
         if (pos_ == len_ || failed_) return false;
@@ -172,7 +191,7 @@ public:
         const int bytes = static_cast<int>(end - pos_);
         // UTF-8 never needs more UTF-16 units than it has bytes.
         WCHAR* out = piece_.Get(static_cast<std::size_t>(bytes));
-        const int n = MultiByteToWideChar(CP_UTF8, 0, text_ + pos_, bytes, out, bytes);
+        const int n = calls_.multi_byte_to_wide_char(CP_UTF8, 0, text_ + pos_, bytes, out, bytes);
         if (n <= 0) {
             failed_ = true;
             return false;
@@ -186,6 +205,7 @@ public:
     void Rewind() override { pos_ = 0; }
 
 private:
+    const CodePageCalls& calls_;
     const char* text_;
     std::size_t len_;
     std::size_t pos_ = 0;
@@ -223,13 +243,13 @@ private:
 // refused before anything is allocated; then written straight into the
 // destination, piece after piece.  Each piece's UTF-16 is made twice when
 // it comes from UTF-8, the price of never holding the whole text twice.
-Converted NarrowInPieces(WidePieces& pieces, UINT to, TextOut& out) {
+Converted NarrowInPieces(const CodePageCalls& calls, WidePieces& pieces, UINT to, TextOut& out) {
     const DWORD flags = NoBestFitFlags(to);
     std::uint64_t total = 0;
     const WCHAR* wide;
     int units;
     while (pieces.Next(wide, units)) {
-        const int m = Narrow(to, flags, wide, units, nullptr, 0);
+        const int m = Narrow(calls, to, flags, wide, units, nullptr, 0);
         if (m <= 0) return out.Take("", 0) ? Converted::kDone : Converted::kTooLong;
         total += static_cast<std::uint64_t>(m);
     }
@@ -243,7 +263,7 @@ Converted NarrowInPieces(WidePieces& pieces, UINT to, TextOut& out) {
     while (pieces.Next(wide, units)) {
         const std::uint64_t left = total - written;
         const int room = left < static_cast<std::uint64_t>(INT_MAX) ? static_cast<int>(left) : INT_MAX;
-        const int m = Narrow(to, flags, wide, units, dst + written, room);
+        const int m = Narrow(calls, to, flags, wide, units, dst + written, room);
         if (m <= 0) return Converted::kFailed;
         written += static_cast<std::uint64_t>(m);
     }
@@ -260,15 +280,16 @@ Converted NarrowInPieces(WidePieces& pieces, UINT to, TextOut& out) {
 // that call fails.
 enum class Sizing { kQuery, kFourPerUnit };
 
-Converted Convert(const char* text, std::size_t len, UINT from, UINT to, Sizing sizing, TextOut& out) {
+Converted Convert(const CodePageCalls& calls, const char* text, std::size_t len, UINT from, UINT to,
+                  Sizing sizing, TextOut& out) {
     if (IsAsciiTransparent(from) && IsAsciiTransparent(to) && IsAscii(text, len)) {
         // The text is its own conversion: handed on without a copy.
         return out.Take(text, len) ? Converted::kDone : Converted::kTooLong;
     }
     const bool in_pieces = IsStateless(to);
     if (from == CP_UTF8 && len > kPieceLength && in_pieces) {
-        Utf8Pieces pieces(text, len);
-        return NarrowInPieces(pieces, to, out);
+        Utf8Pieces pieces(calls, text, len);
+        return NarrowInPieces(calls, pieces, to, out);
     }
     // One call from here on: the platform counts in ints.
     if (len >= static_cast<std::size_t>(INT_MAX)) return Converted::kTooLong;
@@ -283,18 +304,18 @@ Converted Convert(const char* text, std::size_t len, UINT from, UINT to, Sizing 
     const int with_nul = static_cast<int>(len + 1);
     if (from == CP_UTF8) {
         wide = wide_store.Get(len + 1);
-        n = MultiByteToWideChar(from, 0, text, with_nul, wide, with_nul);
+        n = calls.multi_byte_to_wide_char(from, 0, text, with_nul, wide, with_nul);
     } else {
-        n = MultiByteToWideChar(from, 0, text, with_nul, nullptr, 0);
+        n = calls.multi_byte_to_wide_char(from, 0, text, with_nul, nullptr, 0);
         if (n > 0) {
             wide = wide_store.Get(static_cast<std::size_t>(n) + 1);
-            n = MultiByteToWideChar(from, 0, text, with_nul, wide, n);
+            n = calls.multi_byte_to_wide_char(from, 0, text, with_nul, wide, n);
         }
     }
     if (n <= 0) return Converted::kFailed;
     if (static_cast<std::size_t>(n) - 1 > kPieceLength && in_pieces) {
         WideSlices pieces(wide, static_cast<std::size_t>(n) - 1);
-        return NarrowInPieces(pieces, to, out);
+        return NarrowInPieces(calls, pieces, to, out);
     }
 
     const DWORD flags = NoBestFitFlags(to);
@@ -304,16 +325,16 @@ Converted Convert(const char* text, std::size_t len, UINT from, UINT to, Sizing 
     const std::size_t room = 4 * static_cast<std::size_t>(n);
     if (room <= static_cast<std::size_t>(INT_MAX)) {
         narrow = narrow_store.Get(room);
-        m = Narrow(to, flags, wide, n, narrow, static_cast<int>(room));
+        m = Narrow(calls, to, flags, wide, n, narrow, static_cast<int>(room));
     }
     if (m <= 0 && sizing == Sizing::kQuery) {
         // Code pages with longer forms (UTF-7), or texts too long for the
         // four-per-unit room: ask for the size.
-        int size = Narrow(to, flags, wide, n, nullptr, 0);
+        int size = Narrow(calls, to, flags, wide, n, nullptr, 0);
         if (size > 0) {
             narrow = narrow_store.Get(static_cast<std::size_t>(size));
-            m = Narrow(to, flags, wide, n, narrow, size);
-        } else if (GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+            m = Narrow(calls, to, flags, wide, n, narrow, size);
+        } else if (calls.get_last_error() == ERROR_INSUFFICIENT_BUFFER) {
             // The count itself does not fit the platform's int.
             return Converted::kTooLong;
         }
@@ -325,12 +346,13 @@ Converted Convert(const char* text, std::size_t len, UINT from, UINT to, Sizing 
 
 }  // namespace
 
-Converted ConvertCodePage(const char* text, std::size_t len, UINT from, UINT to, TextOut& out) {
-    return Convert(text, len, from, to, Sizing::kQuery, out);
+Converted ConvertCodePage(const char* text, std::size_t len, UINT from, UINT to, TextOut& out,
+                          const CodePageCalls& calls) {
+    return Convert(calls, text, len, from, to, Sizing::kQuery, out);
 }
 
-Converted Utf8ToThreadCodePage(const char* text, std::size_t len, TextOut& out) {
-    return Convert(text, len, CP_UTF8, CP_THREAD_ACP, Sizing::kFourPerUnit, out);
+Converted Utf8ToThreadCodePage(const char* text, std::size_t len, TextOut& out, const CodePageCalls& calls) {
+    return Convert(calls, text, len, CP_UTF8, CP_THREAD_ACP, Sizing::kFourPerUnit, out);
 }
 
 CStringT Utf8ToThreadCodePage(const char* text, std::size_t len) {
@@ -338,11 +360,12 @@ CStringT Utf8ToThreadCodePage(const char* text, std::size_t len) {
     return CStringOrThrow(Utf8ToThreadCodePage(text, len, out), out);
 }
 
-std::int64_t Utf16Length(const char* text, std::size_t len, DWORD flags) {
+std::int64_t Utf16Length(const char* text, std::size_t len, DWORD flags, const CodePageCalls& calls) {
     std::int64_t units = 0;
     for (std::size_t pos = 0; pos < len;) {
         const std::size_t end = Utf8PieceEnd(text, pos, len);
-        const int n = MultiByteToWideChar(CP_UTF8, flags, text + pos, static_cast<int>(end - pos), nullptr, 0);
+        const int bytes = static_cast<int>(end - pos);
+        const int n = calls.multi_byte_to_wide_char(CP_UTF8, flags, text + pos, bytes, nullptr, 0);
         if (n <= 0) return -1;
         units += n;
         pos = end;

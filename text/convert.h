@@ -25,6 +25,20 @@ constexpr std::size_t kMaxStringLength = 0x7FFFFFC0;
 // up to this length are converted in one call, as before.
 constexpr std::size_t kPieceLength = std::size_t(1) << 20;
 
+// The platform's code-page calls that a conversion makes, taken through a
+// table so that tests can stand in for them: a code page that refuses a
+// flag, a conversion that fails where the platform's would not.  The
+// contracts are those of MultiByteToWideChar, WideCharToMultiByte (always
+// without a default character) and GetLastError.
+struct CodePageCalls {
+    int (*multi_byte_to_wide_char)(UINT cp, DWORD flags, const char* text, int bytes, WCHAR* wide, int units);
+    int (*wide_char_to_multi_byte)(UINT cp, DWORD flags, const WCHAR* wide, int units, char* text, int bytes);
+    DWORD (*get_last_error)();
+};
+
+// The platform's own calls, the default of every conversion below.
+extern const CodePageCalls kPlatformCodePageCalls;
+
 // Where a conversion puts its result.  It is handed over once: whole
 // (Take), or written into room the destination gives (Room, then Keep).
 class TextOut {
@@ -66,13 +80,15 @@ enum class Converted { kDone, kFailed, kTooLong };
 // cannot convert (an unknown code page, a failed service), with out left
 // alone.  Characters the target lacks become the code page's default
 // character, never a best-fit look-alike.
-Converted ConvertCodePage(const char* text, std::size_t len, UINT from, UINT to, TextOut& out);
+Converted ConvertCodePage(const char* text, std::size_t len, UINT from, UINT to, TextOut& out,
+                          const CodePageCalls& calls = kPlatformCodePageCalls);
 
 // The len bytes of UTF-8 at text (text[len] == 0) in the calling thread's
 // ANSI code page.  Texts up to kPieceLength bytes are converted in a single
 // call into room for four bytes per UTF-16 unit, the most any ANSI code
 // page needs (GB18030), without a size query.
-Converted Utf8ToThreadCodePage(const char* text, std::size_t len, TextOut& out);
+Converted Utf8ToThreadCodePage(const char* text, std::size_t len, TextOut& out,
+                               const CodePageCalls& calls = kPlatformCodePageCalls);
 
 // The same as a CStringT: empty when the conversion fails, std::bad_alloc
 // (as when the host's string cannot grow) when it is too long for one.
@@ -86,7 +102,8 @@ CStringT CStringOrThrow(Converted converted, CStringOut& out);
 // The number of UTF-16 units that the len bytes of UTF-8 at text make (no
 // NUL among them), in 64 bits; -1 when flags holds MB_ERR_INVALID_CHARS and
 // the text is not strictly valid, or when the platform fails.
-std::int64_t Utf16Length(const char* text, std::size_t len, DWORD flags);
+std::int64_t Utf16Length(const char* text, std::size_t len, DWORD flags,
+                         const CodePageCalls& calls = kPlatformCodePageCalls);
 
 // True when the len bytes at text are all ASCII (below 0x80).
 bool IsAscii(const char* text, std::size_t len) noexcept;
