@@ -23,6 +23,16 @@ repeat() {  # repeat COUNT TEXT
   printf '%s' "$out"
 }
 
+# The decoders decode a text on the stack while it and its NUL fit this
+# many bytes, and in a heap block beyond: the library's own constant.
+stack_bytes=$(sed -n 's/^constexpr std::size_t kDecodeOnStackBytes = \([0-9]*\);.*/\1/p' ../../text/percent.h)
+[ -n "$stack_bytes" ] || { echo "no kDecodeOnStackBytes in text/percent.h" >&2; exit 1; }
+
+of_length() {  # of_length LENGTH UNIT: UNIT as often as it fits, after as many 'a' as make up the rest
+  printf '%*s' $(($1 % ${#2})) '' | tr ' ' a
+  repeat $(($1 / ${#2})) "$2"
+}
+
 # ---- the percent-escape rule and the CUrlCode decoders ----------------------
 for target in fuzz_percent_rule fuzz_url_code; do
   seed $target empty ''
@@ -58,9 +68,10 @@ for target in fuzz_percent_rule fuzz_url_code; do
   seed $target utf8-raw-invalid '\xC0\xAF\xE0\x80\xAF\xF8\x88\x80\x80\x80\xFF\xFE'
   seed $target gbk-escaped '%D6%D0%CE%C4'
   seed $target gbk-raw '\xD6\xD0\xCE\xC4'
-  # Past the 4095 decoded bytes that fit the decoders' stack buffers.
-  seed $target long-utf8 "$(repeat 1400 '\xE4\xB8\xAD')"
-  seed $target long-escaped "$(repeat 500 '%E4%B8%AD')$(repeat 100 'abc+%20')"
+  # Escaped text on either side of the decoders' stack buffer: the longest
+  # that decodes on the stack, and one byte more.
+  seed $target long-escaped-on-stack "$(of_length $((stack_bytes - 1)) '%E4%B8%ADabc+%20')"
+  seed $target long-escaped-on-heap "$(of_length "$stack_bytes" '%E4%B8%ADabc+%20')"
 done
 
 # ---- UrlDecode and URLDecode --------------------------------------------------
@@ -85,7 +96,8 @@ seed $target nul-inside 'a\0b%41+c'
 seed $target utf8-escaped '%e4%b8%ad%C3%A9'
 seed $target utf8-invalid '%C0%AF%ED%A0%80%FF'
 seed $target gbk-raw '\xD6\xD0\xCE\xC4'
-seed $target long "$(repeat 400 '%E4%B8%AD+a%zz')"
+seed $target long-escaped-on-stack "$(of_length $((stack_bytes - 1)) '%E4%B8%AD+a%zz')"
+seed $target long-escaped-on-heap "$(of_length "$stack_bytes" '%E4%B8%AD+a%zz')"
 
 # ---- URLEncode ------------------------------------------------------------------
 target=fuzz_url_encode

@@ -74,8 +74,9 @@ public:
 
 protected:
     // The percent-escape rule alone: writes the decoded bytes and a NUL to
-    // dst, which must hold strlen(src) + 1 bytes.  False, with dst untouched,
-    // only when src is null.
+    // dst, which must hold strlen(src) + 1 bytes.  dst may be src itself
+    // (decoding in place): the output never overtakes the input.  False,
+    // with dst untouched, only when src is null.
     static bool URL_GBK_Decode(const char* src, char* dst);
 
     // Identical to URL_Decode except that it leaves '+' alone and answers

@@ -37,10 +37,8 @@ struct Case {
     std::string output;
 };
 
-}  // namespace
-
-TEST(PercentEscapeRule, Table) {
-    const Case cases[] = {
+const std::vector<Case>& Cases() {
+    static const std::vector<Case> cases = {
         {"empty", "", ""},
         {"two escapes", "%41%42", "AB"},
         {"case in either digit", "%e4%B8%aD", Bytes("E4 B8 AD")},
@@ -57,10 +55,35 @@ TEST(PercentEscapeRule, Table) {
         {"plus stays", "+", "+"},
         {"escaped plus", "%2B", "+"},
         {"text without %", "plain text, no escapes", "plain text, no escapes"},
+        // Runs copied a word at a time: in place, at the bytes themselves
+        // before the first escape, a few bytes behind after one, a word or
+        // more behind after several.
+        {"long runs around an escape", "a run before it%41a run after it, longer than a word",
+         "a run before itAa run after it, longer than a word"},
+        {"long run after escapes", "%41%42%43%44%45%46%47%48 and a run after them, longer than words",
+         "ABCDEFGH and a run after them, longer than words"},
     };
-    for (const Case& c : cases) {
+    return cases;
+}
+
+}  // namespace
+
+TEST(PercentEscapeRule, Table) {
+    for (const Case& c : Cases()) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Hex(Decode(c.input)), Hex(c.output));
+    }
+}
+
+TEST(PercentEscapeRule, InPlace) {
+    // URL_GBK_Decode(src, src) gives what a separate buffer does: the
+    // output never overtakes the input.
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        std::string buffer = c.input;
+        ASSERT_TRUE(HostUrlCode::URL_GBK_Decode(buffer.c_str(), &buffer[0]));
+        EXPECT_EQ(Hex(buffer.substr(0, c.output.size())), Hex(c.output));
+        EXPECT_EQ(buffer.c_str()[c.output.size()], '\0');
     }
 }
 

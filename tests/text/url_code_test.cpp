@@ -8,6 +8,7 @@
 
 #include "support/test_support.h"
 #include "text/convert.h"
+#include "sized_text.h"
 #include "support/url_access.h"
 
 using toolbelt_test::Bytes;
@@ -51,11 +52,25 @@ TEST(URL_Decode, AsciiTable) {
         {"%zz+1", "%zz 1", "%zz+1"},
         {"a%00b", "a", "a"},
         {"50%25", "50%", "50%"},
+        // The blanks are made a word at a time after the first '+'.
+        {"a+b+c+d+e+f+g+h+i%2Bj", "a b c d e f g h i j", "a+b+c+d+e+f+g+h+i+j"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(Decode(c.in), c.decoded);
         EXPECT_EQ(Utf8Decode(c.in), c.utf8);
+    }
+}
+
+TEST(URL_Decode, TextsOnEitherSideOfTheStackBuffer) {
+    for (std::size_t n : text_test::kAroundTheStackBuffer) {
+        SCOPED_TRACE(n);
+        const text_test::SizedText t = text_test::OfLength(n, "%41+b%2B", "A+b+");
+        std::string blanked = t.decoded;
+        for (char& c : blanked)
+            if (c == '+') c = ' ';
+        EXPECT_EQ(Utf8Decode(t.text.c_str()), t.decoded);
+        EXPECT_EQ(Decode(t.text.c_str()), blanked);
     }
 }
 
@@ -125,14 +140,22 @@ TEST(URL_IS_UTF8, Table) {
     EXPECT_FALSE(HostUrlCode::URL_IS_UTF8(Bytes("C3 A9").c_str()));
 }
 
+TEST(URL_IS_UTF8, EscapedTextsOnEitherSideOfTheStackBuffer) {
+    for (std::size_t n : text_test::kAroundTheStackBuffer) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(HostUrlCode::URL_IS_UTF8(text_test::OfLength(n, "%E4%B8%AD", "").text.c_str()));
+        // The same length, with one two-byte character at the end.
+        EXPECT_FALSE(HostUrlCode::URL_IS_UTF8((text_test::OfLength(n - 6, "%E4%B8%AD", "").text + "%C3%A9").c_str()));
+    }
+}
+
 TEST(URL_IS_UTF8, AnyLength) {
-    // Past the 4095 bytes that fit on the stack the answer stays right, and
-    // past the first piece of a long text, where a character stands across
-    // the cut (a piece's length is no multiple of three).
+    // Raw texts of any length, past the first piece of a long text among
+    // them, where a character stands across the cut (a piece's length is
+    // no multiple of three).
     const std::string zhong = Bytes("E4 B8 AD");
     const std::size_t piece = toolbelt::kPieceLength / 3;
-    for (std::size_t chars : {std::size_t(1364), std::size_t(1365), std::size_t(1366), std::size_t(5000),
-                              std::size_t(100000), piece, piece + 1, piece + 2, 2 * piece + 1}) {
+    for (std::size_t chars : {std::size_t(5000), std::size_t(100000), piece, piece + 1, piece + 2, 2 * piece + 1}) {
         std::string text;
         for (std::size_t i = 0; i < chars; ++i) text += zhong;
         SCOPED_TRACE(text.size());

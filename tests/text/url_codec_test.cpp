@@ -4,6 +4,7 @@
 #include <clocale>
 #include <string>
 
+#include "sized_text.h"
 #include "support/host_text.h"
 #include "support/test_support.h"
 #include "Toolbelt.h"
@@ -80,6 +81,14 @@ TEST(UrlDecode, Table) {
     EXPECT_EQ(S(UrlDecode(nullptr)), "");
 }
 
+TEST(UrlDecode, TextsOnEitherSideOfTheStackBuffer) {
+    for (std::size_t n : text_test::kAroundTheStackBuffer) {
+        SCOPED_TRACE(n);
+        const text_test::SizedText t = text_test::OfLength(n, "%41+b%zz", "A+b%zz");
+        EXPECT_EQ(S(UrlDecode(t.text.c_str())), t.decoded);
+    }
+}
+
 TEST(UrlDecode, ThreadCodePages) {
     {
         TOOLBELT_THREAD_CODE_PAGE(scope, 936);
@@ -115,10 +124,23 @@ TEST(URLDecode, Table) {
         {"abc%4", "abc%4"},
         {"abc%+", "abc% "},
         {"%", "%"},
+        // Runs without '%', '+' or NUL go a word at a time.
+        {"a run of letters%41and+more of them", "a run of lettersAand more of them"},
+        {std::string("a run of letters\0and more", 25), "a run of letters"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Hex(c.in));
         EXPECT_EQ(URLDecode(c.in), c.out);
+    }
+}
+
+TEST(URLDecode, TextsOnEitherSideOfTheStackBuffer) {
+    // URLDecode decodes every text in its buffer, '%' or not.
+    for (std::size_t n : text_test::kAroundTheStackBuffer) {
+        SCOPED_TRACE(n);
+        const text_test::SizedText t = text_test::OfLength(n, "%41+b%zz", "A bs");
+        EXPECT_EQ(URLDecode(t.text), t.decoded);
+        EXPECT_EQ(URLDecode(std::string(n, 'x')), std::string(n, 'x'));
     }
 }
 
