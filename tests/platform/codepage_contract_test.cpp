@@ -170,24 +170,35 @@ TEST(CodePageConversion, TooSmallBufferFailsWithInsufficientBuffer) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
 }
 
-TEST(CodePageConversion, NullInputOrZeroLengthIsAnInvalidParameter) {
-    WCHAR wide[4];
-    char narrow[4];
-    const WCHAR text[] = {'a', 0};
+TEST(CodePageConversion, InvalidArgumentsAreAnInvalidParameter) {
+    struct Case {
+        const char* what;
+        int (*call)(UINT cp);
+    };
+    static WCHAR wide[4];
+    static char narrow[4];
+    static const WCHAR text[] = {'a', 0};
+    const Case cases[] = {
+        {"to UTF-16, no input", [](UINT cp) { return MultiByteToWideChar(cp, 0, nullptr, -1, nullptr, 0); }},
+        {"to UTF-16, no bytes", [](UINT cp) { return MultiByteToWideChar(cp, 0, "a", 0, wide, 4); }},
+        {"to UTF-16, a negative room", [](UINT cp) { return MultiByteToWideChar(cp, 0, "a", -1, wide, -1); }},
+        {"to UTF-16, room without a buffer", [](UINT cp) { return MultiByteToWideChar(cp, 0, "a", -1, nullptr, 4); }},
+        {"from UTF-16, no input",
+         [](UINT cp) { return WideCharToMultiByte(cp, 0, nullptr, -1, nullptr, 0, nullptr, nullptr); }},
+        {"from UTF-16, no units",
+         [](UINT cp) { return WideCharToMultiByte(cp, 0, text, 0, narrow, 4, nullptr, nullptr); }},
+        {"from UTF-16, a negative room",
+         [](UINT cp) { return WideCharToMultiByte(cp, 0, text, -1, narrow, -1, nullptr, nullptr); }},
+        {"from UTF-16, room without a buffer",
+         [](UINT cp) { return WideCharToMultiByte(cp, 0, text, -1, nullptr, 4, nullptr, nullptr); }},
+    };
     for (UINT cp : {65001u, 1252u, 936u, 0u, 3u}) {
-        SCOPED_TRACE(testing::Message() << "code page " << cp);
-        SetLastError(0);
-        EXPECT_EQ(MultiByteToWideChar(cp, 0, nullptr, -1, nullptr, 0), 0);
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-        SetLastError(0);
-        EXPECT_EQ(MultiByteToWideChar(cp, 0, "a", 0, wide, 4), 0);
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-        SetLastError(0);
-        EXPECT_EQ(WideCharToMultiByte(cp, 0, nullptr, -1, nullptr, 0, nullptr, nullptr), 0);
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-        SetLastError(0);
-        EXPECT_EQ(WideCharToMultiByte(cp, 0, text, 0, narrow, 4, nullptr, nullptr), 0);
-        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "code page " << cp << ", " << c.what);
+            SetLastError(0);
+            EXPECT_EQ(c.call(cp), 0);
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+        }
     }
 }
 
@@ -453,15 +464,13 @@ TEST(Gb18030, FourByteCodesAndTheFlagsItTakes) {
         EXPECT_EQ(Units(Decode(54936, Bytes(c.bytes))), Units(c.text));
         EXPECT_EQ(Hex(Encode(54936, c.text, 0)), c.bytes);
     }
-    const WCHAR text[] = {'a', 0};
-    char narrow[8];
-    SetLastError(0);
-    EXPECT_EQ(WideCharToMultiByte(54936, WC_NO_BEST_FIT_CHARS, text, -1, narrow, 8, nullptr, nullptr), 0);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FLAGS));
-    WCHAR wide[8];
-    SetLastError(0);
-    EXPECT_EQ(MultiByteToWideChar(54936, MB_PRECOMPOSED, "a", -1, wide, 8), 0);
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_FLAGS));
+    const FlagRule rules[] = {
+        {"54936 refuses the no-best-fit flag", true, 54936, WC_NO_BEST_FIT_CHARS, ERROR_INVALID_FLAGS},
+        {"54936 refuses MB_PRECOMPOSED", false, 54936, MB_PRECOMPOSED, ERROR_INVALID_FLAGS},
+        {"54936 takes WC_ERR_INVALID_CHARS", true, 54936, WC_ERR_INVALID_CHARS, 0},
+        {"54936 takes MB_ERR_INVALID_CHARS", false, 54936, MB_ERR_INVALID_CHARS, 0},
+    };
+    CheckFlagRules(rules, sizeof rules / sizeof rules[0]);
 }
 
 // ---- every code page ---------------------------------------------------

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/code_pages.h"
+#include "platform/no_best_fit.h"
 #include "platform/win32.h"
 #include "support/test_support.h"
 #include "support/windows_build.h"
@@ -111,7 +112,7 @@ Decoded StandInDecode(unsigned cp, const std::string& bytes) {
 std::string StandInEncode(unsigned cp, WCHAR ch) {
     char out[8];
     BOOL used = FALSE;
-    const DWORD flags = cp == 54936 ? 0 : WC_NO_BEST_FIT_CHARS;
+    const DWORD flags = toolbelt::TakesNoBestFitFlag(cp) ? WC_NO_BEST_FIT_CHARS : 0;
     const int n = WideCharToMultiByte(cp, flags, &ch, 1, out, 8, nullptr, &used);
     if (n <= 0) return "x";
     if (used) return "-";

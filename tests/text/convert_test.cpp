@@ -148,13 +148,24 @@ TEST(UTF8Convert, LongTextsKeepSurrogatePairsWhole) {
 }
 
 TEST(UTF8Convert, Table) {
-    EXPECT_EQ(Hex(Convert(Bytes("E9"), 1252, 65001)), "C3 A9");
-    EXPECT_EQ(Convert("50%", 65001, 0), "50%");
-    EXPECT_EQ(Convert("%s%d%n", 65001, 1252), "%s%d%n");
-    EXPECT_EQ(Hex(Convert(Bytes("D6 D0"), 936, 65001)), "E4 B8 AD");
-    EXPECT_EQ(Hex(Convert(Bytes("E4 B8 AD"), 65001, 936)), "D6 D0");
-    EXPECT_EQ(Hex(Convert(Bytes("82 A0"), 932, 936)), "A4 A2");  // HIRAGANA A
-    EXPECT_EQ(Convert("", 65001, 936), "");
+    struct {
+        const char* name;
+        int from, to;
+        std::string in;
+        std::string out;  // hex
+    } cases[] = {
+        {"1252 to UTF-8", 1252, 65001, Bytes("E9"), "C3 A9"},
+        {"ASCII into the system code page", 65001, 0, "50%", Hex("50%")},
+        {"ASCII that looks like a format", 65001, 1252, "%s%d%n", Hex("%s%d%n")},
+        {"936 to UTF-8", 936, 65001, Bytes("D6 D0"), "E4 B8 AD"},
+        {"UTF-8 to 936", 65001, 936, Bytes("E4 B8 AD"), "D6 D0"},
+        {"932 to 936 (HIRAGANA A)", 932, 936, Bytes("82 A0"), "A4 A2"},
+        {"empty text", 65001, 936, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Hex(Convert(c.in, c.from, c.to)), c.out);
+    }
 }
 
 TEST(UTF8Convert, RejectedCodePagesGiveEmptyTextAndKeepTheSource) {

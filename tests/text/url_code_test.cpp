@@ -6,12 +6,14 @@
 #include <type_traits>
 #include <vector>
 
+#include "support/host_text.h"
 #include "support/test_support.h"
 #include "text/convert.h"
 #include "sized_text.h"
 #include "support/url_access.h"
 
 using toolbelt_test::Bytes;
+using toolbelt_test::S;
 using toolbelt_test::Hex;
 
 namespace {
@@ -104,14 +106,29 @@ TEST(URL_Decode, NoBestFitLookAlikes) {
 }
 
 TEST(URL_UTF8_Decode, MalformedUtf8IsConvertedLeniently) {
-    CStringT out;
-    EXPECT_TRUE(HostUrlCode::URL_UTF8_Decode("%FF", out));
-    EXPECT_FALSE(out.IsEmpty());
+    // Each ill-formed sequence becomes U+FFFD, given in the system code
+    // page as the conversion gives it (itself in UTF-8, '?' where the code
+    // page lacks it); the text around it stays.
+    const std::string replacement = S(UTF8Convert(CStringT(Bytes("EF BF BD").c_str()), CP_UTF8, CP_ACP));
+    struct {
+        const char* in;
+        std::string decoded;
+    } cases[] = {
+        {"%FF", replacement},
+        {"a%FFb", "a" + replacement + "b"},
+        {"%C3a", replacement + "a"},
+        {"x%E4%B8", "x" + replacement},
+        {"%E4%B8%AD%80", S(UTF8Convert(CStringT(Bytes("E4 B8 AD").c_str()), CP_UTF8, CP_ACP)) + replacement},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(Hex(Utf8Decode(c.in)), Hex(c.decoded));
+    }
 }
 
 TEST(URL_IS_UTF8, Table) {
     struct {
-        const char* in;
+        std::string in;
         bool answer;
     } cases[] = {
         {"", false},
@@ -126,18 +143,18 @@ TEST(URL_IS_UTF8, Table) {
         {"%D6%D0", false},
         {"%E4%B8", false},
         {"%00%E4%B8%AD", false},
-        {"%ED%A0%80", false},      // an encoded surrogate is not UTF-8
-        {"%E0%80%80", false},      // overlong
+        {"%ED%A0%80", false},        // an encoded surrogate is not UTF-8
+        {"%E0%80%80", false},        // overlong
         {"%E4%B8%AD%C3%A9", false},  // mixed widths
+        // Raw bytes give the same answers as their escapes.
+        {Bytes("61 E4 B8 AD 62"), true},
+        {Bytes("C3 A9"), false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.in);
-        EXPECT_EQ(HostUrlCode::URL_IS_UTF8(c.in), c.answer);
+        SCOPED_TRACE(Hex(c.in));
+        EXPECT_EQ(HostUrlCode::URL_IS_UTF8(c.in.c_str()), c.answer);
     }
     EXPECT_FALSE(HostUrlCode::URL_IS_UTF8(nullptr));
-    // Raw bytes give the same answers as their escapes.
-    EXPECT_TRUE(HostUrlCode::URL_IS_UTF8(Bytes("61 E4 B8 AD 62").c_str()));
-    EXPECT_FALSE(HostUrlCode::URL_IS_UTF8(Bytes("C3 A9").c_str()));
 }
 
 TEST(URL_IS_UTF8, EscapedTextsOnEitherSideOfTheStackBuffer) {
