@@ -12,6 +12,8 @@
 
 namespace toolbelt_cli {
 
+const Option kNoOptions[] = {{nullptr, nullptr}};
+
 namespace {
 
 // The library's version, as the build gives it (project() in the top

@@ -33,6 +33,9 @@ struct Option {
     const char* value_name;  // shown in help; null for an option without a value
 };
 
+// The options of a subcommand that takes none.
+extern const Option kNoOptions[];
+
 class Invocation;
 
 struct Subcommand {

@@ -12,13 +12,6 @@ namespace toolbelt_cli {
 
 namespace {
 
-const Option kNoOptions[] = {{nullptr, nullptr}};
-
-CStringT PathOperand(const Invocation& invocation, const char* what) {
-    if (invocation.operands().empty()) throw UsageError(std::string("a ") + what + " is required");
-    return ToCString(ToLibraryPath(invocation.operands()[0]));
-}
-
 // What native is when it exists as no regular file and no directory, or
 // null.  The library gives such a path no size and no version, as a file it
 // cannot open (a FIFO or a terminal has no size to seek to, and opening one
@@ -76,7 +69,7 @@ const char kExistsHelp[] =
     "                                 FileExist yes\n";
 
 int RunExists(Invocation& invocation) {
-    const CStringT path = PathOperand(invocation, "PATH");
+    const CStringT path = ToCString(ToLibraryPath(PathOperand(invocation, "PATH")));
     const int is_directory = invocation.Given("dir") ? 1 : 0;
     invocation.Write("IsPathExists " + std::to_string(IsPathExists(path)) + "\n");
     invocation.Write("FileExists " + std::to_string(FileExists(path, is_directory)) + "\n");
@@ -101,7 +94,7 @@ const char kSizeHelp[] =
     "  toolbelt size /etc/hostname    9\n";
 
 int RunSize(Invocation& invocation) {
-    const CStringT path = PathOperand(invocation, "PATH");
+    const CStringT path = ToCString(ToLibraryPath(PathOperand(invocation, "PATH")));
     const unsigned long size = GetFileSize(path);
     if (size == 0) {
         FailUnlessFile(invocation, path);
@@ -130,7 +123,7 @@ const char kFileVersionHelp[] =
     "  toolbelt file-version Toolbelt.dll      1.0.0.1\n";
 
 int RunFileVersion(Invocation& invocation) {
-    const CStringT file = PathOperand(invocation, "FILE");
+    const CStringT file = ToCString(ToLibraryPath(PathOperand(invocation, "FILE")));
     CStringT version;
     if (GetFileVersion(file, version) != 1) {
         FailUnlessFile(invocation, file);

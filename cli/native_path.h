@@ -35,6 +35,13 @@ inline std::string ToNativePath(std::string path) {
     return path;
 }
 
+// The path operand of a subcommand that cannot do without one, as it was
+// given (the system's form); what names it in the usage error ("PATH").
+inline const std::string& PathOperand(const Invocation& invocation, const char* what) {
+    if (invocation.operands().empty()) throw UsageError(std::string("a ") + what + " is required");
+    return invocation.operands()[0];
+}
+
 }  // namespace toolbelt_cli
 
 #endif

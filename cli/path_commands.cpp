@@ -14,21 +14,15 @@
 
 #include "Toolbelt.h"
 #include "native_path.h"
+#include "platform/win32.h"
 #include "subcommands.h"
 
 namespace toolbelt_cli {
 
 namespace {
 
-const Option kNoOptions[] = {{nullptr, nullptr}};
-
 void WriteLine(const Invocation& invocation, const CStringT& path) {
     invocation.Write(ToNativePath(std::string(path.GetString(), static_cast<std::size_t>(path.GetLength()))) + "\n");
-}
-
-const std::string& PathOperand(const Invocation& invocation) {
-    if (invocation.operands().empty()) throw UsageError("a PATH is required");
-    return invocation.operands()[0];
 }
 
 // stderr: a note beside the answer, which stays on standard output.
@@ -36,14 +30,16 @@ void Warn(const Invocation& invocation, const std::string& text) {
     std::fprintf(stderr, "toolbelt %s: %s\n", invocation.subcommand().name, text.c_str());
 }
 
-// The temporary directory in the library's form, from the cache directory:
-// the library gives it only with the cache folder's name behind it.
-std::string TemporaryDirectoryOf(const CStringT& cache) {
-    static const char kFolder[] = "\\Dedeviz_Ozeruv";
-    const std::string text(cache.GetString(), static_cast<std::size_t>(cache.GetLength()));
-    const std::size_t n = sizeof kFolder - 1;
-    if (text.size() < n || text.compare(text.size() - n, n, kFolder) != 0) return std::string();
-    return text.substr(0, text.size() - n);
+// The temporary directory in the library's form, with its separator at the
+// end, as the platform gives it to the library: the same MAX_PATH buffer, so
+// a directory too long for the library is none here either.  Empty when
+// there is none.
+std::string TemporaryDirectory() {
+    char directory[MAX_PATH] = {};
+    const DWORD length = GetTempPathA(MAX_PATH, directory);
+    if (length == 0 || length >= MAX_PATH) return std::string();
+    directory[MAX_PATH - 1] = '\0';
+    return directory;
 }
 
 // Why the library gave no temporary directory.  It says nothing itself; on
@@ -143,7 +139,7 @@ int RunFolders(Invocation& invocation) {
     const CStringT cache = GetCacheDirectory();
     if (cache.IsEmpty()) Warn(invocation, "no temporary directory: " + WhyNoTemporaryDirectory());
     WriteLine(invocation, cache);
-    WriteLine(invocation, CStringT(TemporaryDirectoryOf(cache).c_str()));
+    WriteLine(invocation, CStringT(TemporaryDirectory().c_str()));
     return kExitOk;
 }
 
@@ -168,7 +164,7 @@ int RunTempName(Invocation& invocation) {
     if (name.IsEmpty()) {
         const CStringT cache = GetCacheDirectory();
         if (cache.IsEmpty()) throw Failure("no temporary directory: " + WhyNoTemporaryDirectory());
-        const std::string dir = TemporaryDirectoryOf(cache);
+        const std::string dir = TemporaryDirectory();
         // The platform's names need 14 characters of the 259 a path holds.
         if (dir.size() > 246)
             throw Failure("the temporary directory '" + ToNativePath(dir) + "' is " + std::to_string(dir.size()) +
@@ -201,7 +197,7 @@ const char kWorkdirHelp[] =
     "  toolbelt workdir report.txt                (an empty line)\n";
 
 int RunWorkdir(Invocation& invocation) {
-    CStringT path = ToCString(ToLibraryPath(PathOperand(invocation)));
+    CStringT path = ToCString(ToLibraryPath(PathOperand(invocation, "PATH")));
     GetFileWorkDirectory(path);
     WriteLine(invocation, path);
     return kExitOk;
@@ -268,7 +264,7 @@ std::string WhyNoDirectory(const std::string& native) {
 }
 
 int RunMkdir(Invocation& invocation) {
-    const std::string& native = PathOperand(invocation);
+    const std::string& native = PathOperand(invocation, "PATH");
     mkdirEx(ToCString(ToLibraryPath(native)));
     if (!IsDirectory(native)) throw Failure(WhyNoDirectory(native));
     return kExitOk;

@@ -17,8 +17,6 @@ public:
     using CUrlCode::URL_UTF8_Decode;
 };
 
-const Option kNoOptions[] = {{nullptr, nullptr}};
-
 // --- url-encode -------------------------------------------------------------
 
 const char kUrlEncodeHelp[] =
