@@ -21,9 +21,12 @@ function(toolbelt_copy_mingw_runtime)
   set(TOOLBELT_MINGW_RUNTIME ${runtime} CACHE INTERNAL "mingw runtime DLLs")
 endfunction()
 
-# Warnings for the project's own targets.
+# Warnings for the project's own targets: the one place they are set.  Not
+# for the whole tree, which on windows holds googletest built from its
+# sources, whose warnings are not ours to mend.
 function(toolbelt_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wno-unused-parameter)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wno-unused-parameter
+                         $<$<BOOL:${TOOLBELT_WERROR}>:-Werror>)
 endfunction()
 
 option(TOOLBELT_INSTALL "Make the install rules and the CMake package" ${PROJECT_IS_TOP_LEVEL})
@@ -32,7 +35,7 @@ option(TOOLBELT_INSTALL "Make the install rules and the CMake package" ${PROJECT
 function(toolbelt_install_skip_reason out_var)
   if(NOT TOOLBELT_INSTALL)
     set(reason "TOOLBELT_INSTALL is off (the default when Toolbelt is not the top-level project)")
-  elseif(TOOLBELT_SANITIZE OR TOOLBELT_BUILD_FUZZ)
+  elseif(TOOLBELT_SANITIZE OR TOOLBELT_TSAN OR TOOLBELT_COVERAGE OR TOOLBELT_BUILD_FUZZ)
     # An instrumented build is for testing only: its libraries would drag
     # the sanitizer runtime into every host.
     set(reason "an instrumented build installs nothing")
