@@ -22,12 +22,12 @@ struct StringEntry {
 const StringEntry kStrings[] = {
     {"CompanyName", ""},
     {"FileDescription", "Toolbelt DLL"},
-    {"FileVersion", "1, 0, 0, 1"},
+    {"FileVersion", TOOLBELT_TEST_VERSION_RC},
     {"InternalName", "Toolbelt"},
     {"LegalTrademarks", ""},
     {"OriginalFilename", "Toolbelt.DLL"},
     {"ProductName", "Toolbelt Dynamic Link Library"},
-    {"ProductVersion", "1, 0, 0, 1"},
+    {"ProductVersion", TOOLBELT_TEST_VERSION_RC},
 };
 
 // Toolbelt.dll beside this program.
@@ -148,10 +148,10 @@ TEST_F(VersionResource, FixedFileInfo) {
     ASSERT_NE(info, nullptr);
     ASSERT_EQ(length, sizeof(VS_FIXEDFILEINFO));
     EXPECT_EQ(info->dwSignature, 0xFEEF04BDu);
-    EXPECT_EQ(info->dwFileVersionMS, 0x00010000u) << "file version 1.0";
-    EXPECT_EQ(info->dwFileVersionLS, 0x00000001u) << "file version .0.1";
-    EXPECT_EQ(info->dwProductVersionMS, 0x00010000u) << "product version 1.0";
-    EXPECT_EQ(info->dwProductVersionLS, 0x00000001u) << "product version .0.1";
+    EXPECT_EQ(info->dwFileVersionMS, TOOLBELT_TEST_VERSION_MS) << "file version " TOOLBELT_TEST_VERSION;
+    EXPECT_EQ(info->dwFileVersionLS, TOOLBELT_TEST_VERSION_LS) << "file version " TOOLBELT_TEST_VERSION;
+    EXPECT_EQ(info->dwProductVersionMS, TOOLBELT_TEST_VERSION_MS) << "product version " TOOLBELT_TEST_VERSION;
+    EXPECT_EQ(info->dwProductVersionLS, TOOLBELT_TEST_VERSION_LS) << "product version " TOOLBELT_TEST_VERSION;
     EXPECT_EQ(info->dwFileFlags, 0u) << "no debug, pre-release, patched or private build";
     EXPECT_EQ(info->dwFileOS, 4u) << "VOS__WINDOWS32";
     EXPECT_EQ(info->dwFileType, 2u) << "VFT_DLL";

@@ -237,7 +237,7 @@ TEST(GetFileVersion, OfTheWindowsBuildOfThisLibrary) {
 #endif
     CStringT version("x");
     ASSERT_EQ(GetFileVersion(dll.c_str(), version), 1) << dll;
-    EXPECT_EQ(S(version), "1.0.0.1");
+    EXPECT_EQ(S(version), TOOLBELT_TEST_VERSION);
 }
 
 TEST_F(Tree, GetFileVersionOfFilesWithoutOne) {
