@@ -2,11 +2,13 @@
 """Checks the export table of the built Toolbelt library.
 
 The table is read from the library file itself (objdump -p for the PE DLL,
-nm -D for the ELF library), every name is demangled with c++filt, and the
-result is compared with EXPECTED below.  The expected exports are written as
-a reader knows them, not as decorated names, so that a wrong parameter type,
-a missing const or a misspelt name in the decorated export list shows up here
-instead of being copied into the test.
+nm -D for the ELF library) and compared with module/exports.txt, the one
+list of the exports, from which the build also makes the module definition
+file and the version script.  Both sides are demangled with c++filt, so a
+difference reads as the export a reader knows ("missing: GetFileSize(char
+const*)").  That the decorated names in the list are the functions meant
+(their parameters, and their results, which the names do not carry) is
+checked against Toolbelt.h by tests/module/signature_test.cpp.
 
 A constructor or destructor has several decorated variants that demangle to
 the same text; the variant is added in brackets ("[complete]", "[base]",
@@ -15,59 +17,14 @@ the same text; the variant is added in brackets ("[complete]", "[base]",
 On the PE DLL the ordinals must also be 1..N in the order of the decorated
 names, and the table may hold nothing else (no entries by ordinal only).
 
-  export_table_test.py --format pe|elf --library FILE --reader TOOL --demangler C++FILT
+  export_table_test.py --format pe|elf --library FILE --exports exports.txt
+                       --reader TOOL --demangler C++FILT
 """
 
 import argparse
 import re
 import subprocess
 import sys
-
-# Every export of the library.  Add new exports here.
-EXPECTED = [
-    # The class: its special members with the variants the g++ ABI emits,
-    # its virtual-function table and the type information a host class
-    # derived from it refers to.
-    "CUrlCode::CUrlCode() [complete]",
-    "CUrlCode::CUrlCode() [base]",
-    "CUrlCode::CUrlCode(CUrlCode const&) [complete]",
-    "CUrlCode::CUrlCode(CUrlCode const&) [base]",
-    "CUrlCode::~CUrlCode() [deleting]",
-    "CUrlCode::~CUrlCode() [complete]",
-    "CUrlCode::~CUrlCode() [base]",
-    "CUrlCode::operator=(CUrlCode const&)",
-    "vtable for CUrlCode",
-    "typeinfo for CUrlCode",
-    # URL decoders and the conversion member.
-    "CUrlCode::URL_GBK_Decode(char const*, char*)",
-    "CUrlCode::URL_UTF8_Decode(char const*, CStringT&)",
-    "CUrlCode::URL_IS_UTF8(char const*)",
-    "CUrlCode::URL_Decode(char const*, CStringT&)",
-    "CUrlCode::ConvertUtf8ToANSI(CStringT const&, CStringT&)",
-    # Code-page conversion.
-    "Utf8ToStringT(char*)",
-    "UTF8Convert(CStringT, int, int)",
-    # URL codec.
-    "URLEncode(CStringT)",
-    "UrlDecode(char const*)",
-    "URLDecode(std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> > const&)",
-    # Application paths, folders, temporary names, directories.
-    "GetAppExePath()",
-    "GetAppExeFileName()",
-    "GetAppExePathName()",
-    "GetMyDocumentsPath()",
-    "GetDesktopPath()",
-    "GetCacheDirectory()",
-    "GetTempFilePathName()",
-    "GetFileWorkDirectory(CStringT&)",
-    "mkdirEx(char const*)",
-    # File queries.
-    "IsPathExists(char const*)",
-    "FileExists(char const*, int)",
-    "FileExist(char const*)",
-    "GetFileSize(char const*)",
-    "GetFileVersion(char const*, CStringT&)",
-]
 
 MODULE_NAME = "Toolbelt.dll"
 
@@ -156,17 +113,31 @@ def read_elf(library, nm):
     return names
 
 
+def read_exports(path):
+    """The decorated names of the export list: one a line, # comments."""
+    names = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.strip()
+            if line and not line.startswith("#"):
+                names.append(line)
+    return names
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--format", choices=["pe", "elf"], required=True)
     parser.add_argument("--library", required=True)
+    parser.add_argument("--exports", required=True)
     parser.add_argument("--reader", required=True)
     parser.add_argument("--demangler", required=True)
     args = parser.parse_args()
 
     failures = []
-    if len(set(EXPECTED)) != len(EXPECTED):
-        failures.append("EXPECTED lists an export twice")
+    listed = read_exports(args.exports)
+    expected = demangle(listed, args.demangler)
+    for text in sorted(set(t for t in expected if expected.count(t) > 1)):
+        failures.append("%s lists an export twice: %s" % (args.exports, text))
 
     if args.format == "pe":
         entries, addresses = read_pe(args.library, args.reader)
@@ -188,15 +159,15 @@ def main():
         if text in exported:
             failures.append("exported twice: %s (%s, %s)" % (text, exported[text], mangled))
         exported[text] = mangled
-    for text in EXPECTED:
+    for text in expected:
         if text not in exported:
             failures.append("missing: %s" % text)
-    for text in sorted(set(exported) - set(EXPECTED)):
+    for text in sorted(set(exported) - set(expected)):
         failures.append("not expected: %s (%s)" % (text, exported[text]))
 
     for line in failures:
         print(line)
-    print("%d exports read from %s, %d expected" % (len(names), args.library, len(EXPECTED)))
+    print("%d exports read from %s, %d listed in %s" % (len(names), args.library, len(expected), args.exports))
     return 1 if failures else 0
 
 

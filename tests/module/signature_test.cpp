@@ -1,7 +1,9 @@
-// The exports' result types, which their decorated names do not carry (the
-// export table test checks names and parameters): a host compiled against
-// Toolbelt.h must see the same results the library was built with.  Checked
-// when this file compiles.
+// Every export's whole type as a host reads it in Toolbelt.h, written out
+// here once: its result, which the decorated name does not carry, and its
+// parameters.  The export table test compares the built library's table with
+// module/exports.txt; these lines are what says that the decorated names
+// there are the functions meant (a changed parameter changes the name in
+// both, and only this file catches it).  Checked when this file compiles.
 #include <string>
 #include <type_traits>
 
@@ -32,5 +34,25 @@ static_assert(kSame<decltype(&UTF8Convert), CStringT (*)(CStringT, int, int)>, "
 static_assert(kSame<decltype(&URLEncode), CStringT (*)(CStringT)>, "URLEncode");
 static_assert(kSame<decltype(&UrlDecode), CStringT (*)(const char*)>, "UrlDecode");
 static_assert(kSame<decltype(&URLDecode), std::basic_string<char> (*)(const std::basic_string<char>&)>, "URLDecode");
+
+static_assert(kSame<decltype(&GetAppExePath), CStringT (*)()>, "GetAppExePath");
+static_assert(kSame<decltype(&GetAppExeFileName), CStringT (*)()>, "GetAppExeFileName");
+static_assert(kSame<decltype(&GetAppExePathName), CStringT (*)()>, "GetAppExePathName");
+static_assert(kSame<decltype(&GetMyDocumentsPath), CStringT (*)()>, "GetMyDocumentsPath");
+static_assert(kSame<decltype(&GetDesktopPath), CStringT (*)()>, "GetDesktopPath");
+static_assert(kSame<decltype(&GetCacheDirectory), CStringT (*)()>, "GetCacheDirectory");
+static_assert(kSame<decltype(&GetTempFilePathName), CStringT (*)()>, "GetTempFilePathName");
+static_assert(kSame<decltype(&GetFileWorkDirectory), void (*)(CStringT&)>, "GetFileWorkDirectory");
+static_assert(kSame<decltype(&mkdirEx), int (*)(const char*)>, "mkdirEx");
+
+static_assert(kSame<decltype(&IsPathExists), int (*)(const char*)>, "IsPathExists");
+static_assert(kSame<decltype(&FileExists), int (*)(const char*, int)>, "FileExists");
+static_assert(kSame<decltype(&FileExist), bool (*)(const char*)>, "FileExist");
+// On windows the system's GetFileSize(HANDLE, LPDWORD) stands beside it: the
+// cast picks the export's overload, and compiles only if it has this type.
+static_assert(kSame<decltype(static_cast<unsigned long (*)(const char*)>(&GetFileSize)),
+                    unsigned long (*)(const char*)>,
+              "GetFileSize");
+static_assert(kSame<decltype(&GetFileVersion), int (*)(const char*, CStringT&)>, "GetFileVersion");
 
 }  // namespace
