@@ -9,9 +9,12 @@ entry that is not a GoogleTest program (the command's cases, the package
 tests) counts as one case.
 
   count-cases.py [--totals FILE] PRESET=JUNIT.xml ...
+  count-cases.py --failed PRESET=JUNIT.xml ...
 
 prints a line per preset, the failed cases, and the skipped ones grouped
-by reason; with --totals, writes "PASSED FAILED SKIPPED" to FILE.
+by reason; with --totals, writes "PASSED FAILED SKIPPED" to FILE.  With
+--failed, prints only the failed entries and cases, one a line (nothing
+when none failed).
 """
 
 import argparse
@@ -115,6 +118,7 @@ def count_preset(path):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--totals")
+    parser.add_argument("--failed", action="store_true")
     parser.add_argument("presets", nargs="+", metavar="PRESET=JUNIT")
     args = parser.parse_args()
 
@@ -126,6 +130,12 @@ def main():
         except (OSError, ET.ParseError) as e:
             print(f"{preset}: no test results ({e})")
             continue
+
+    if args.failed:
+        for c in counts.values():
+            for name in c.failed:
+                print(f"FAILED {name}")
+        return 0
 
     reasons = collections.OrderedDict()
     for preset, c in counts.items():
