@@ -88,21 +88,23 @@ void BM_Utf8ToUtf16(benchmark::State& state) {
     const Case& c = Get(state.range(0) != 0);
     std::vector<WCHAR> out(c.utf8.size() + 1);
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            MultiByteToWideChar(CP_UTF8, 0, c.utf8.c_str(), -1, out.data(), static_cast<int>(out.size())));
+        benchmark::DoNotOptimize(MultiByteToWideChar(CP_UTF8, 0, c.utf8.c_str(), -1, out.data(),
+                                                     static_cast<int>(out.size())));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * c.utf8.size()));
 }
 
 void BM_Utf8ToUtf16Size(benchmark::State& state) {
     const Case& c = Get(state.range(0) != 0);
-    for (auto _ : state) benchmark::DoNotOptimize(MultiByteToWideChar(CP_UTF8, 0, c.utf8.c_str(), -1, nullptr, 0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MultiByteToWideChar(CP_UTF8, 0, c.utf8.c_str(), -1, nullptr, 0));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * c.utf8.size()));
 }
 
 void BM_Utf8ToUtf16Strict(benchmark::State& state) {
     const Case& c = Get(state.range(0) != 0);
     for (auto _ : state)
-        benchmark::DoNotOptimize(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, c.utf8.c_str(), -1, nullptr, 0));
+        benchmark::DoNotOptimize(
+            MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, c.utf8.c_str(), -1, nullptr, 0));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * c.utf8.size()));
 }
 
@@ -110,16 +112,17 @@ void BM_Utf16ToCodePage(benchmark::State& state) {
     const Case& c = Get(state.range(0) != 0);
     std::vector<char> out(4 * c.wide.size());
     for (auto _ : state)
-        benchmark::DoNotOptimize(WideCharToMultiByte(c.cp, WC_NO_BEST_FIT_CHARS, c.wide.data(), -1, out.data(),
-                                                     static_cast<int>(out.size()), nullptr, nullptr));
+        benchmark::DoNotOptimize(WideCharToMultiByte(c.cp, WC_NO_BEST_FIT_CHARS, c.wide.data(), -1,
+                                                     out.data(), static_cast<int>(out.size()),
+                                                     nullptr, nullptr));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * c.utf8.size()));
 }
 
 void BM_Utf16ToCodePageSize(benchmark::State& state) {
     const Case& c = Get(state.range(0) != 0);
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            WideCharToMultiByte(c.cp, WC_NO_BEST_FIT_CHARS, c.wide.data(), -1, nullptr, 0, nullptr, nullptr));
+        benchmark::DoNotOptimize(WideCharToMultiByte(c.cp, WC_NO_BEST_FIT_CHARS, c.wide.data(), -1,
+                                                     nullptr, 0, nullptr, nullptr));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * c.utf8.size()));
 }
 
@@ -130,8 +133,8 @@ void BM_CodePageToUtf16(benchmark::State& state) {
                         static_cast<int>(narrow.size()), nullptr, nullptr);
     std::vector<WCHAR> out(narrow.size());
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            MultiByteToWideChar(c.cp, 0, narrow.data(), -1, out.data(), static_cast<int>(out.size())));
+        benchmark::DoNotOptimize(MultiByteToWideChar(c.cp, 0, narrow.data(), -1, out.data(),
+                                                     static_cast<int>(out.size())));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * c.utf8.size()));
 }
 
@@ -139,8 +142,8 @@ void BM_ThreadCodePageTinyText(benchmark::State& state) {
     const WCHAR text[] = {'a', 'b', 0};
     char out[8];
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            WideCharToMultiByte(CP_THREAD_ACP, WC_NO_BEST_FIT_CHARS, text, -1, out, 8, nullptr, nullptr));
+        benchmark::DoNotOptimize(WideCharToMultiByte(CP_THREAD_ACP, WC_NO_BEST_FIT_CHARS, text, -1,
+                                                     out, 8, nullptr, nullptr));
 }
 
 // 0: Latin-1 text to 1252, 1: Chinese text to 936.

@@ -107,7 +107,8 @@ std::string Unit(const std::string& kind, Random& r) {
         if (pick < 85) {
             AppendUtf8(s, Ideograph(r));
         } else if (pick < 90) {
-            AppendUtf8(s, r.Chance(0.5) ? 0xFF0C : 0x3002);  // fullwidth comma, ideographic full stop
+            AppendUtf8(s,
+                       r.Chance(0.5) ? 0xFF0C : 0x3002);  // fullwidth comma, ideographic full stop
         } else if (pick < 95) {
             s = std::to_string(r.Below(1000));
         } else {
@@ -115,9 +116,9 @@ std::string Unit(const std::string& kind, Random& r) {
         }
     } else if (kind == "latin1") {
         // Letters of the Western European languages, all in code page 1252.
-        static const char32_t accented[] = {0xE0, 0xE1, 0xE2, 0xE4, 0xE7, 0xE8, 0xE9, 0xEA, 0xEB, 0xEE,
-                                            0xEF, 0xF1, 0xF3, 0xF4, 0xF6, 0xF9, 0xFA, 0xFB, 0xFC, 0xDF,
-                                            0xC0, 0xC9, 0xD6, 0xDC, 0xC7, 0xE5, 0xF8, 0xE6};
+        static const char32_t accented[] = {
+            0xE0, 0xE1, 0xE2, 0xE4, 0xE7, 0xE8, 0xE9, 0xEA, 0xEB, 0xEE, 0xEF, 0xF1, 0xF3, 0xF4,
+            0xF6, 0xF9, 0xFA, 0xFB, 0xFC, 0xDF, 0xC0, 0xC9, 0xD6, 0xDC, 0xC7, 0xE5, 0xF8, 0xE6};
         unsigned len = 2 + r.Below(8);
         for (unsigned i = 0; i < len; ++i) {
             if (r.Chance(0.15))
@@ -182,7 +183,8 @@ Input Build(const std::string& kind) {
     in.sizes.push_back(Make("4K", {Generate(kind, seed + 1, 4096)}));
     in.sizes.push_back(Make("1M", {Generate(kind, seed + 2, kMaxBytes)}));
     std::vector<std::string> windows;
-    for (std::size_t i = 0; i < kWindows; ++i) windows.push_back(Generate(kind, seed + 100 + i, kWindowBytes));
+    for (std::size_t i = 0; i < kWindows; ++i)
+        windows.push_back(Generate(kind, seed + 100 + i, kWindowBytes));
     in.sizes.push_back(Make("win4K", windows));
     return in;
 }

@@ -93,7 +93,8 @@ BENCHMARK(BM_create_directories_16ExistingLevels);
 // refuses every level at once and the library's walk is what is left.
 const std::filesystem::path& LevelsRoot() {
     static const std::filesystem::path root = [] {
-        const std::filesystem::path p = std::filesystem::temp_directory_path() / "toolbelt-paths-bench-levels";
+        const std::filesystem::path p =
+            std::filesystem::temp_directory_path() / "toolbelt-paths-bench-levels";
         std::filesystem::create_directories(p);
         std::string native = p.string();
         // The deepest "a/a/.../a" that the system still takes as one path.
@@ -116,15 +117,28 @@ void ShortLevels(benchmark::State& state, const std::filesystem::path& below) {
     for (auto _ : state) benchmark::DoNotOptimize(mkdirEx(path.c_str()));
     // Seconds per byte of the path.
     state.counters["per_byte"] = benchmark::Counter(
-        static_cast<double>(path.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        static_cast<double>(path.size()),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void BM_mkdirEx_ShortLevels_ExistingTree(benchmark::State& state) { ShortLevels(state, LevelsRoot()); }
+void BM_mkdirEx_ShortLevels_ExistingTree(benchmark::State& state) {
+    ShortLevels(state, LevelsRoot());
+}
 
-void BM_mkdirEx_ShortLevels_BelowAFile(benchmark::State& state) { ShortLevels(state, LevelsRoot() / "file"); }
+void BM_mkdirEx_ShortLevels_BelowAFile(benchmark::State& state) {
+    ShortLevels(state, LevelsRoot() / "file");
+}
 
-BENCHMARK(BM_mkdirEx_ShortLevels_ExistingTree)->Arg(4 << 10)->Arg(64 << 10)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_mkdirEx_ShortLevels_BelowAFile)->Arg(4 << 10)->Arg(64 << 10)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_mkdirEx_ShortLevels_ExistingTree)
+    ->Arg(4 << 10)
+    ->Arg(64 << 10)
+    ->Arg(256 << 10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_mkdirEx_ShortLevels_BelowAFile)
+    ->Arg(4 << 10)
+    ->Arg(64 << 10)
+    ->Arg(256 << 10)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -134,7 +148,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::error_code error;
-    std::filesystem::remove_all(std::filesystem::temp_directory_path() / "toolbelt-paths-bench", error);
-    std::filesystem::remove_all(std::filesystem::temp_directory_path() / "toolbelt-paths-bench-levels", error);
+    std::filesystem::remove_all(std::filesystem::temp_directory_path() / "toolbelt-paths-bench",
+                                error);
+    std::filesystem::remove_all(
+        std::filesystem::temp_directory_path() / "toolbelt-paths-bench-levels", error);
     return 0;
 }

@@ -85,7 +85,8 @@ std::size_t BoostDecode(const char* s, std::size_t n, char* out, bool plus_as_sp
 std::size_t BoostEncode(const char* s, std::size_t n, char* out, std::size_t room) {
     boost::urls::encoding_opts opt;
     opt.space_as_plus = true;
-    return boost::urls::encode(out, room, boost::urls::string_view(s, n), boost::urls::grammar::alnum_chars, opt);
+    return boost::urls::encode(out, room, boost::urls::string_view(s, n),
+                               boost::urls::grammar::alnum_chars, opt);
 }
 
 IcuPipeline::IcuPipeline(unsigned code_page)
@@ -103,18 +104,19 @@ IcuPipeline::~IcuPipeline() { ucnv_close(static_cast<UConverter*>(converter_)); 
 std::size_t IcuPipeline::Run(const char* s, std::size_t n) {
     UErrorCode err = U_ZERO_ERROR;
     int32_t wide_len = 0;
-    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(wide_.data()), static_cast<int32_t>(wide_.size()), &wide_len, s,
-                         static_cast<int32_t>(n), 0xFFFD, nullptr, &err);
+    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(wide_.data()), static_cast<int32_t>(wide_.size()),
+                         &wide_len, s, static_cast<int32_t>(n), 0xFFFD, nullptr, &err);
     if (U_FAILURE(err)) return 0;
     int32_t m = ucnv_fromUChars(static_cast<UConverter*>(converter_), narrow_.data(),
-                                static_cast<int32_t>(narrow_.size()), reinterpret_cast<UChar*>(wide_.data()), wide_len,
-                                &err);
+                                static_cast<int32_t>(narrow_.size()),
+                                reinterpret_cast<UChar*>(wide_.data()), wide_len, &err);
     return U_FAILURE(err) ? 0 : static_cast<std::size_t>(m);
 }
 
 IconvPipeline::IconvPipeline(unsigned code_page) : cd_(nullptr), out_(4 * kMaxBytes + 1) {
     iconv_t cd = iconv_open(IconvName(code_page).c_str(), "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv has no " + IconvName(code_page));
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw std::runtime_error("iconv has no " + IconvName(code_page));
     cd_ = cd;
 }
 

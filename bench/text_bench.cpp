@@ -14,12 +14,12 @@
 // benchmark's thread to the locale of the code page they convert to.
 #include <benchmark/benchmark.h>
 
+#include <locale.h>
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 #include <string>
 #include <vector>
 
@@ -63,8 +63,8 @@ const char* const kSizes[] = {"64", "4K", "1M", "win4K"};
 
 // Registers f for every size of the input kind; f takes a bench::Text.
 template <class F>
-void Add(const std::string& function, const std::string& impl, const std::string& kind, const std::string& label,
-         F f, locale_t locale = nullptr) {
+void Add(const std::string& function, const std::string& impl, const std::string& kind,
+         const std::string& label, F f, locale_t locale = nullptr) {
     const bench::Input& input = bench::GetInput(kind);
     for (const bench::Sized& sized : input.sizes) {
         const std::string name = function + "/" + impl + "/" + label + "/" + sized.label;
@@ -77,7 +77,8 @@ void Add(const std::string& function, const std::string& impl, const std::string
                 f(s->texts[w]);
                 w = (w + 1) & mask;
             }
-            state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(s->bytes));
+            state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                                    static_cast<int64_t>(s->bytes));
         });
     }
 }
@@ -134,7 +135,8 @@ bench::IconvPipeline& Iconv(unsigned cp) {
     return cp == 1252 ? iconv1252 : iconv936;
 }
 
-void AddConversionPeers(const std::string& function, const Conversion& c, const std::string& label) {
+void AddConversionPeers(const std::string& function, const Conversion& c,
+                        const std::string& label) {
     const unsigned cp = c.cp;
     Add(function, "icu", c.kind, label,
         [cp](const bench::Text& t) { benchmark::DoNotOptimize(Icu(cp).Run(t.p, t.n)); });
@@ -142,15 +144,20 @@ void AddConversionPeers(const std::string& function, const Conversion& c, const 
         [cp](const bench::Text& t) { benchmark::DoNotOptimize(Iconv(cp).Run(t.p, t.n)); });
 }
 
-std::string Label(const char* kind, unsigned cp) { return std::string(kind) + "@" + std::to_string(cp); }
+std::string Label(const char* kind, unsigned cp) {
+    return std::string(kind) + "@" + std::to_string(cp);
+}
 
 void RegisterConversions() {
     // Into the thread's code page: 936 for Chinese and ASCII text, 1252 for
     // Latin-1 text.
-    for (Conversion c : {Conversion{"chinese", 936}, Conversion{"ascii", 936}, Conversion{"latin1", 1252}}) {
+    for (Conversion c :
+         {Conversion{"chinese", 936}, Conversion{"ascii", 936}, Conversion{"latin1", 1252}}) {
         const std::string label = Label(c.kind, c.cp);
-        Add("Utf8ToStringT", "ours", c.kind, label,
-            [](const bench::Text& t) { Keep(Utf8ToStringT(const_cast<char*>(t.p))); }, LocaleFor(c.cp));
+        Add(
+            "Utf8ToStringT", "ours", c.kind, label,
+            [](const bench::Text& t) { Keep(Utf8ToStringT(const_cast<char*>(t.p))); },
+            LocaleFor(c.cp));
         AddConversionPeers("Utf8ToStringT", c, label);
 
         const int to = static_cast<int>(c.cp);
@@ -175,7 +182,8 @@ void RegisterConversions() {
 // Decoding and then the ICU pipeline into 936; plus_as_space makes '+' a
 // blank as URLDecode and URL_Decode do (curl has no such option: a pass
 // over its output does it).
-void AddDecoderPeers(const std::string& function, const char* kind, const std::string& label, bool plus_as_space) {
+void AddDecoderPeers(const std::string& function, const char* kind, const std::string& label,
+                     bool plus_as_space) {
     Add(function, "curl+icu", kind, label, [plus_as_space](const bench::Text& t) {
         bench::CurlText decoded(t.p, t.n);
         if (plus_as_space) std::replace(decoded.data(), decoded.data() + decoded.size(), '+', ' ');
@@ -191,10 +199,14 @@ void AddDecoderPeers(const std::string& function, const char* kind, const std::s
 void RegisterDecoders() {
     for (const char* kind : {"ascii", "form", "dense"}) {
         const std::string label = Label(kind, 936);
-        Add("UrlDecode", "ours", kind, label, [](const bench::Text& t) { Keep(UrlDecode(t.p)); }, g_locale936);
+        Add(
+            "UrlDecode", "ours", kind, label, [](const bench::Text& t) { Keep(UrlDecode(t.p)); },
+            g_locale936);
         AddDecoderPeers("UrlDecode", kind, label, false);
-        Add("URLDecode", "ours", kind, label,
-            [](const bench::Text& t) { benchmark::DoNotOptimize(URLDecode(t.str).data()); }, g_locale936);
+        Add(
+            "URLDecode", "ours", kind, label,
+            [](const bench::Text& t) { benchmark::DoNotOptimize(URLDecode(t.str).data()); },
+            g_locale936);
         AddDecoderPeers("URLDecode", kind, label, true);
         Add("URL_Decode", "ours", kind, label, [](const bench::Text& t) {
             CStringT out;
@@ -213,8 +225,9 @@ void RegisterUtf8Test() {
     for (const char* kind : {"chinese", "ascii"}) {
         Add("URL_IS_UTF8", "ours", kind, kind,
             [](const bench::Text& t) { benchmark::DoNotOptimize(HostUrlCode::URL_IS_UTF8(t.p)); });
-        Add("URL_IS_UTF8", "icu", kind, kind,
-            [](const bench::Text& t) { benchmark::DoNotOptimize(bench::IcuStrictUtf16Length(t.p, t.n)); });
+        Add("URL_IS_UTF8", "icu", kind, kind, [](const bench::Text& t) {
+            benchmark::DoNotOptimize(bench::IcuStrictUtf16Length(t.p, t.n));
+        });
     }
     // Escaped text: the peers decode first.
     Add("URL_IS_UTF8", "ours", "dense", "dense",
@@ -264,10 +277,12 @@ void Check() {
             n = Icu(936).Run(plus.data(), plus.size());
             CStringT decoded;
             CUrlCode::URL_Decode(t.p, decoded);
-            Expect(Str(Icu(936).out(), n) == decoded.GetString(), "curl+ICU decode of " + where + " (URL_Decode)");
+            Expect(Str(Icu(936).out(), n) == decoded.GetString(),
+                   "curl+ICU decode of " + where + " (URL_Decode)");
         }
     }
-    for (Conversion c : {Conversion{"chinese", 936}, Conversion{"ascii", 936}, Conversion{"latin1", 1252}}) {
+    for (Conversion c :
+         {Conversion{"chinese", 936}, Conversion{"ascii", 936}, Conversion{"latin1", 1252}}) {
         for (const bench::Sized& s : bench::GetInput(c.kind).sizes) {
             const bench::Text& t = s.texts.front();
             const std::string where = Label(c.kind, c.cp) + "/" + s.label;
@@ -277,7 +292,8 @@ void Check() {
             n = Iconv(c.cp).Run(t.p, t.n);
             Expect(Str(Iconv(c.cp).out(), n) == mine.GetString(), "iconv conversion of " + where);
             ThreadLocale scope(LocaleFor(c.cp));
-            Expect(Utf8ToStringT(const_cast<char*>(t.p)) == mine, "Utf8ToStringT of " + where + " vs UTF8Convert");
+            Expect(Utf8ToStringT(const_cast<char*>(t.p)) == mine,
+                   "Utf8ToStringT of " + where + " vs UTF8Convert");
         }
     }
     for (const char* kind : {"chinese", "ascii", "dense"}) {
@@ -287,7 +303,8 @@ void Check() {
         const bool icu = bench::IcuStrictUtf16Length(raw.data(), raw.size()) >= 0;
         const bool mine = HostUrlCode::URL_IS_UTF8(t.p);
         // ICU accepts ASCII as UTF-8; ours wants a three-byte character.
-        Expect(mine == (icu && std::string(kind) != "ascii"), std::string("URL_IS_UTF8 of ") + kind + "/4K");
+        Expect(mine == (icu && std::string(kind) != "ascii"),
+               std::string("URL_IS_UTF8 of ") + kind + "/4K");
     }
 }
 
@@ -300,19 +317,22 @@ bool SetUpLocales() {
     if (!g_locale936 || !g_locale1252) {
         std::fprintf(stderr,
                      "text_bench: the locales %s and %s are needed (scripts/setup makes them;\n"
-                     "  by hand: localedef -i zh_CN -f GBK zh_CN.GBK && localedef -i en_US -f CP1252 en_US.CP1252)\n",
+                     "  by hand: localedef -i zh_CN -f GBK zh_CN.GBK && localedef -i en_US -f "
+                     "CP1252 en_US.CP1252)\n",
                      kLocale936, kLocale1252);
         return false;
     }
     CStringT out;
     HostUrlCode::ConvertUtf8ToANSI(CStringT("\xE4\xB8\xAD"), out);
     if (out != "\xD6\xD0") {
-        std::fprintf(stderr, "text_bench: the system ANSI code page is not 936 under LC_ALL=%s\n", kLocale936);
+        std::fprintf(stderr, "text_bench: the system ANSI code page is not 936 under LC_ALL=%s\n",
+                     kLocale936);
         return false;
     }
     ThreadLocale scope(g_locale1252);
     if (Utf8ToStringT(const_cast<char*>("\xC3\xA9")) != "\xE9") {
-        std::fprintf(stderr, "text_bench: the thread's ANSI code page is not 1252 under %s\n", kLocale1252);
+        std::fprintf(stderr, "text_bench: the thread's ANSI code page is not 1252 under %s\n",
+                     kLocale1252);
         return false;
     }
     return true;
@@ -325,16 +345,19 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
-    for (const char* kind : {"ascii", "form", "dense", "formraw", "chinese", "latin1"}) AddMemcpy(kind);
+    for (const char* kind : {"ascii", "form", "dense", "formraw", "chinese", "latin1"})
+        AddMemcpy(kind);
     RegisterCodec();
     RegisterConversions();
     RegisterDecoders();
     RegisterUtf8Test();
 
     Check();
-    benchmark::AddCustomContext("checks", g_mismatches ? std::to_string(g_mismatches) + " mismatches" : "peers agree");
+    benchmark::AddCustomContext(
+        "checks", g_mismatches ? std::to_string(g_mismatches) + " mismatches" : "peers agree");
     char share[32];
-    std::snprintf(share, sizeof share, "%.1f%%", 100.0 * bench::EscapedShare(bench::GetInput("form").sizes[2].texts[0].str));
+    std::snprintf(share, sizeof share, "%.1f%%",
+                  100.0 * bench::EscapedShare(bench::GetInput("form").sizes[2].texts[0].str));
     benchmark::AddCustomContext("form input: bytes in escapes", share);
 
     benchmark::RunSpecifiedBenchmarks();

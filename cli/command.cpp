@@ -120,14 +120,16 @@ Invocation Parse(const Subcommand& subcommand, const std::vector<std::string>& a
         // A lone "-" is a text, as "--" shows it is meant to be.
         if (options_done || arg.size() < 2 || arg[0] != '-') {
             if (operands.size() == subcommand.max_operands)
-                throw UsageError(subcommand.max_operands == 0 ? "takes no argument: '" + arg + "'"
-                                                              : "too many arguments: '" + arg + "'");
+                throw UsageError(subcommand.max_operands == 0
+                                     ? "takes no argument: '" + arg + "'"
+                                     : "too many arguments: '" + arg + "'");
             operands.push_back(arg);
             continue;
         }
         const std::size_t eq = arg.find('=');
         const std::string name = arg.substr(0, eq);
-        const Option* option = name.compare(0, 2, "--") == 0 ? FindOption(subcommand, name.substr(2)) : nullptr;
+        const Option* option =
+            name.compare(0, 2, "--") == 0 ? FindOption(subcommand, name.substr(2)) : nullptr;
         if (!option) throw UsageError("unknown option " + name);
         if (!option->value_name) {
             if (eq != std::string::npos) throw UsageError("option " + name + " takes no value");
@@ -144,7 +146,8 @@ Invocation Parse(const Subcommand& subcommand, const std::vector<std::string>& a
 }
 
 int UsageFailure(const std::string& prefix, const std::string& message) {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", prefix.c_str(), message.c_str(), prefix.c_str());
+    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", prefix.c_str(), message.c_str(),
+                 prefix.c_str());
     return kExitUsage;
 }
 
@@ -155,8 +158,10 @@ int Run(const std::vector<std::string>& args) {
     }
     const std::string& first = args[0];
     if (first == "--version") {
-        if (args.size() > 1) return UsageFailure("toolbelt", "--version takes no argument: '" + args[1] + "'");
-        WriteOut(std::string("toolbelt ") + kVersion + " (" + kSystem + " " + kArchitecture + ")\n");
+        if (args.size() > 1)
+            return UsageFailure("toolbelt", "--version takes no argument: '" + args[1] + "'");
+        WriteOut(std::string("toolbelt ") + kVersion + " (" + kSystem + " " + kArchitecture +
+                 ")\n");
         return kExitOk;
     }
     if (IsHelp(first) || first == "help") {
@@ -172,7 +177,8 @@ int Run(const std::vector<std::string>& args) {
     }
     const Subcommand* subcommand = FindSubcommand(first);
     if (!subcommand) {
-        if (first.size() > 1 && first[0] == '-') return UsageFailure("toolbelt", "unknown option " + first);
+        if (first.size() > 1 && first[0] == '-')
+            return UsageFailure("toolbelt", "unknown option " + first);
         return UsageFailure("toolbelt", "unknown command '" + first + "'");
     }
     const std::string prefix = std::string("toolbelt ") + subcommand->name;
@@ -233,7 +239,8 @@ std::string Invocation::Text() const {
 void Invocation::Write(const char* data, std::size_t size) const { WriteOut(data, size); }
 
 CStringT ToCString(const std::string& bytes) {
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) throw Failure("the text is longer than the library takes (2 GiB)");
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX))
+        throw Failure("the text is longer than the library takes (2 GiB)");
     return CStringT(bytes.data(), static_cast<int>(bytes.size()));
 }
 

@@ -40,8 +40,8 @@ class Invocation;
 
 struct Subcommand {
     const char* name;
-    const char* summary;  // one line, for `toolbelt --help`
-    const char* help;     // the full text of `toolbelt NAME --help`
+    const char* summary;    // one line, for `toolbelt --help`
+    const char* help;       // the full text of `toolbelt NAME --help`
     const Option* options;  // ends with {nullptr, nullptr}
     std::size_t max_operands;
     int (*run)(Invocation& invocation);

@@ -39,7 +39,8 @@ void FailUnlessFile(const Invocation& invocation, const CStringT& path) {
     const std::string& native = invocation.operands()[0];
     if (!IsPathExists(path)) throw Failure("'" + native + "' does not exist");
     if (FileExists(path, 1)) throw Failure("'" + native + "' is a directory, not a file");
-    if (const char* kind = OtherKind(native)) throw Failure("'" + native + "' is " + kind + ", not a regular file");
+    if (const char* kind = OtherKind(native))
+        throw Failure("'" + native + "' is " + kind + ", not a regular file");
 }
 
 // --- exists -----------------------------------------------------------------
@@ -101,7 +102,8 @@ int RunSize(Invocation& invocation) {
         // A file the system sizes above 0 is one the library could not open.
         struct stat st;
         const std::string& native = invocation.operands()[0];
-        if (stat(native.c_str(), &st) == 0 && st.st_size > 0) throw Failure("'" + native + "' cannot be read");
+        if (stat(native.c_str(), &st) == 0 && st.st_size > 0)
+            throw Failure("'" + native + "' cannot be read");
     }
     invocation.Write(std::to_string(size) + "\n");
     return kExitOk;
@@ -137,11 +139,16 @@ int RunFileVersion(Invocation& invocation) {
 }  // namespace
 
 const Subcommand kExists = {
-    "exists", "whether a path exists, three ways (IsPathExists, FileExists, FileExist)", kExistsHelp,
-    kExistsOptions, 1, RunExists};
-const Subcommand kSize = {"size", "a file's size in bytes (GetFileSize)", kSizeHelp, kNoOptions, 1, RunSize};
-const Subcommand kFileVersion = {
-    "file-version", "the file version in a version resource (GetFileVersion)", kFileVersionHelp, kNoOptions, 1,
-    RunFileVersion};
+    "exists",    "whether a path exists, three ways (IsPathExists, FileExists, FileExist)",
+    kExistsHelp, kExistsOptions,
+    1,           RunExists};
+const Subcommand kSize = {"size", "a file's size in bytes (GetFileSize)", kSizeHelp, kNoOptions, 1,
+                          RunSize};
+const Subcommand kFileVersion = {"file-version",
+                                 "the file version in a version resource (GetFileVersion)",
+                                 kFileVersionHelp,
+                                 kNoOptions,
+                                 1,
+                                 RunFileVersion};
 
 }  // namespace toolbelt_cli

@@ -36,7 +36,8 @@ Output WriteStdout(const char* data, std::size_t size) {
         DWORD put = 0;
         if (!WriteFile(out, data, static_cast<DWORD>(size < kMost ? size : kMost), &put, nullptr)) {
             const DWORD error = GetLastError();
-            return error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED || error == ERROR_BROKEN_PIPE
+            return error == ERROR_NO_DATA || error == ERROR_PIPE_NOT_CONNECTED ||
+                           error == ERROR_BROKEN_PIPE
                        ? Output::kReaderGone
                        : Output::kFailed;
         }

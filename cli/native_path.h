@@ -20,9 +20,10 @@ namespace toolbelt_cli {
 inline std::string ToLibraryPath(std::string native) {
 #if !defined(_WIN32)
     if (native.find('\\') != std::string::npos)
-        throw UsageError("cannot pass '" + native +
-                         "' to the library: on linux its paths use '\\' as the separator, so a file name "
-                         "holding '\\' cannot be named");
+        throw UsageError(
+            "cannot pass '" + native +
+            "' to the library: on linux its paths use '\\' as the separator, so a file name "
+            "holding '\\' cannot be named");
     std::replace(native.begin(), native.end(), '/', '\\');
 #endif
     return native;

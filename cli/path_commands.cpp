@@ -22,7 +22,9 @@ namespace toolbelt_cli {
 namespace {
 
 void WriteLine(const Invocation& invocation, const CStringT& path) {
-    invocation.Write(ToNativePath(std::string(path.GetString(), static_cast<std::size_t>(path.GetLength()))) + "\n");
+    invocation.Write(
+        ToNativePath(std::string(path.GetString(), static_cast<std::size_t>(path.GetLength()))) +
+        "\n");
 }
 
 // stderr: a note beside the answer, which stays on standard output.
@@ -52,10 +54,12 @@ std::string WhyNoTemporaryDirectory() {
     std::string base = env != nullptr && env[0] != '\0' ? env : "/tmp";
     const std::string from = env != nullptr && env[0] != '\0' ? "$TMPDIR" : "/tmp";
     if (base.find('\\') != std::string::npos)
-        return from + " ('" + base + "') holds a '\\', which the library's paths take for a separator";
+        return from + " ('" + base +
+               "') holds a '\\', which the library's paths take for a separator";
     if (base[0] != '/') {
         char here[4096];
-        if (getcwd(here, sizeof here) == nullptr) return "$TMPDIR is relative and there is no current directory";
+        if (getcwd(here, sizeof here) == nullptr)
+            return "$TMPDIR is relative and there is no current directory";
         base = std::string(here) + "/" + base;
     }
     while (base.size() > 1 && base.back() == '/') base.pop_back();
@@ -65,19 +69,22 @@ std::string WhyNoTemporaryDirectory() {
                " characters long, and the library's paths hold 259";
     struct stat st;
     if (lstat(folder.c_str(), &st) != 0) {
-        if (errno == ENOENT) return "'" + folder + "' cannot be made: '" + base + "' " +
-                                    (stat(base.c_str(), &st) == 0 ? "refused it" : "does not exist");
+        if (errno == ENOENT)
+            return "'" + folder + "' cannot be made: '" + base + "' " +
+                   (stat(base.c_str(), &st) == 0 ? "refused it" : "does not exist");
         return "'" + folder + "': " + std::strerror(errno);
     }
-    if (S_ISLNK(st.st_mode)) return "'" + folder + "' is a symbolic link, not this user's own folder";
+    if (S_ISLNK(st.st_mode))
+        return "'" + folder + "' is a symbolic link, not this user's own folder";
     if (!S_ISDIR(st.st_mode)) return "'" + folder + "' is not a directory";
     if (st.st_uid != geteuid())
-        return "'" + folder + "' belongs to another user (uid " + std::to_string(st.st_uid) + "), not to uid " +
-               std::to_string(geteuid());
+        return "'" + folder + "' belongs to another user (uid " + std::to_string(st.st_uid) +
+               "), not to uid " + std::to_string(geteuid());
     if ((st.st_mode & 077) != 0) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%03o", static_cast<unsigned>(st.st_mode & 0777));
-        return "'" + folder + "' is open to other users (mode " + mode + "); only its owner may use it (chmod 700)";
+        return "'" + folder + "' is open to other users (mode " + mode +
+               "); only its owner may use it (chmod 700)";
     }
     return "the system gave none";
 #endif
@@ -167,15 +174,20 @@ int RunTempName(Invocation& invocation) {
         const std::string dir = TemporaryDirectory();
         // The platform's names need 14 characters of the 259 a path holds.
         if (dir.size() > 246)
-            throw Failure("the temporary directory '" + ToNativePath(dir) + "' is " + std::to_string(dir.size()) +
-                          " characters long, and leaves no room for a name in the 259 a path holds");
-        throw Failure("the system reserved no name in the temporary directory '" + ToNativePath(dir) + "'");
+            throw Failure(
+                "the temporary directory '" + ToNativePath(dir) + "' is " +
+                std::to_string(dir.size()) +
+                " characters long, and leaves no room for a name in the 259 a path holds");
+        throw Failure("the system reserved no name in the temporary directory '" +
+                      ToNativePath(dir) + "'");
     }
     // The empty file is what keeps the name free; without it the name
     // would be no better than a guess.
     struct stat st;
     if (name.GetLength() <= 4 ||
-        stat(ToNativePath(std::string(name.GetString(), static_cast<std::size_t>(name.GetLength() - 4))).c_str(),
+        stat(ToNativePath(
+                 std::string(name.GetString(), static_cast<std::size_t>(name.GetLength() - 4)))
+                 .c_str(),
              &st) != 0)
         throw Failure("the system reserved no name in the temporary directory");
     WriteLine(invocation, name);
@@ -233,7 +245,8 @@ std::string WithoutTrailingSeparators(std::string native) {
 
 bool IsDirectory(const std::string& native) {
     struct stat st;
-    return stat(WithoutTrailingSeparators(native).c_str(), &st) == 0 && (st.st_mode & S_IFMT) == S_IFDIR;
+    return stat(WithoutTrailingSeparators(native).c_str(), &st) == 0 &&
+           (st.st_mode & S_IFMT) == S_IFDIR;
 }
 
 // Why mkdirEx left no directory at native.  The library answers only that it
@@ -246,8 +259,10 @@ std::string WhyNoDirectory(const std::string& native) {
         const CStringT library_path = ToCString(ToLibraryPath(path));
         if (IsPathExists(library_path)) {
             if (FileExists(library_path, 1)) break;
-            if (path == WithoutTrailingSeparators(native)) return "'" + path + "' is a file, not a directory";
-            return "'" + path + "' is a file, not a directory, so '" + native + "' cannot be made under it";
+            if (path == WithoutTrailingSeparators(native))
+                return "'" + path + "' is a file, not a directory";
+            return "'" + path + "' is a file, not a directory, so '" + native +
+                   "' cannot be made under it";
         }
         const std::size_t at = path.find_last_of(kSeparators);
         if (at == std::string::npos) {
@@ -260,7 +275,8 @@ std::string WhyNoDirectory(const std::string& native) {
         if (parent == path) break;
         path = parent;
     }
-    return "'" + native + "' could not be made: the system refused a new directory in '" + path + "'";
+    return "'" + native + "' could not be made: the system refused a new directory in '" + path +
+           "'";
 }
 
 int RunMkdir(Invocation& invocation) {
@@ -272,17 +288,26 @@ int RunMkdir(Invocation& invocation) {
 
 }  // namespace
 
-const Subcommand kExePath = {
-    "exe-path", "where this program's executable lies (GetAppExePath and friends)", kExePathHelp, kNoOptions, 0,
-    RunExePath};
+const Subcommand kExePath = {"exe-path",
+                             "where this program's executable lies (GetAppExePath and friends)",
+                             kExePathHelp,
+                             kNoOptions,
+                             0,
+                             RunExePath};
 const Subcommand kFolders = {
-    "folders", "the documents, desktop, cache and temporary folders", kFoldersHelp, kNoOptions, 0, RunFolders};
-const Subcommand kTempName = {
-    "temp-name", "reserve a unique temporary name (GetTempFilePathName)", kTempNameHelp, kNoOptions, 0,
-    RunTempName};
+    "folders", "the documents, desktop, cache and temporary folders", kFoldersHelp, kNoOptions, 0,
+    RunFolders};
+const Subcommand kTempName = {"temp-name",
+                              "reserve a unique temporary name (GetTempFilePathName)",
+                              kTempNameHelp,
+                              kNoOptions,
+                              0,
+                              RunTempName};
 const Subcommand kWorkdir = {
-    "workdir", "a path cut to its directory (GetFileWorkDirectory)", kWorkdirHelp, kNoOptions, 1, RunWorkdir};
-const Subcommand kMkdir = {
-    "mkdir", "make a directory and its missing parents (mkdirEx)", kMkdirHelp, kNoOptions, 1, RunMkdir};
+    "workdir", "a path cut to its directory (GetFileWorkDirectory)", kWorkdirHelp, kNoOptions, 1,
+    RunWorkdir};
+const Subcommand kMkdir = {"mkdir",    "make a directory and its missing parents (mkdirEx)",
+                           kMkdirHelp, kNoOptions,
+                           1,          RunMkdir};
 
 }  // namespace toolbelt_cli

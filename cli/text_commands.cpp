@@ -109,7 +109,8 @@ const char kIsUtf8Help[] =
     "  toolbelt is-utf8 abc                    no (ASCII alone)\n";
 
 int RunIsUtf8(Invocation& invocation) {
-    invocation.Write(std::string(CommandUrlCode::URL_IS_UTF8(invocation.Text().c_str()) ? "yes" : "no"));
+    invocation.Write(
+        std::string(CommandUrlCode::URL_IS_UTF8(invocation.Text().c_str()) ? "yes" : "no"));
     return kExitOk;
 }
 
@@ -170,19 +171,28 @@ struct CodePageName {
 };
 
 const CodePageName kCodePageNames[] = {
-    {"utf-8", 65001}, {"utf8", 65001}, {"gbk", 936}, {"cp936", 936}, {"gb18030", 54936}, {"big5", 950},
-    {"cp950", 950}, {"shift_jis", 932}, {"sjis", 932}, {"cp932", 932}, {"euc-kr", 949}, {"cp949", 949},
-    {"johab", 1361}, {"cp874", 874}, {"windows-874", 874}, {"cp1250", 1250}, {"windows-1250", 1250},
-    {"cp1251", 1251}, {"windows-1251", 1251}, {"cp1252", 1252}, {"windows-1252", 1252}, {"cp1253", 1253},
-    {"windows-1253", 1253}, {"cp1254", 1254}, {"windows-1254", 1254}, {"cp1255", 1255},
-    {"windows-1255", 1255}, {"cp1256", 1256}, {"windows-1256", 1256}, {"cp1257", 1257},
-    {"windows-1257", 1257}, {"cp1258", 1258}, {"windows-1258", 1258}, {"cp437", 437}, {"cp850", 850},
-    {"cp852", 852}, {"cp855", 855}, {"cp857", 857}, {"cp860", 860}, {"cp861", 861}, {"cp862", 862},
-    {"cp863", 863}, {"cp864", 864}, {"cp865", 865}, {"cp866", 866}, {"cp869", 869}, {"us-ascii", 20127},
-    {"ascii", 20127}, {"koi8-r", 20866}, {"koi8-u", 21866}, {"iso-8859-1", 28591}, {"latin1", 28591},
-    {"iso-8859-2", 28592}, {"iso-8859-3", 28593}, {"iso-8859-4", 28594}, {"iso-8859-5", 28595},
-    {"iso-8859-6", 28596}, {"iso-8859-7", 28597}, {"iso-8859-8", 28598}, {"iso-8859-9", 28599},
-    {"iso-8859-13", 28603}, {"iso-8859-15", 28605}, {"acp", 0}, {"thread", 3},
+    {"utf-8", 65001},       {"utf8", 65001},        {"gbk", 936},
+    {"cp936", 936},         {"gb18030", 54936},     {"big5", 950},
+    {"cp950", 950},         {"shift_jis", 932},     {"sjis", 932},
+    {"cp932", 932},         {"euc-kr", 949},        {"cp949", 949},
+    {"johab", 1361},        {"cp874", 874},         {"windows-874", 874},
+    {"cp1250", 1250},       {"windows-1250", 1250}, {"cp1251", 1251},
+    {"windows-1251", 1251}, {"cp1252", 1252},       {"windows-1252", 1252},
+    {"cp1253", 1253},       {"windows-1253", 1253}, {"cp1254", 1254},
+    {"windows-1254", 1254}, {"cp1255", 1255},       {"windows-1255", 1255},
+    {"cp1256", 1256},       {"windows-1256", 1256}, {"cp1257", 1257},
+    {"windows-1257", 1257}, {"cp1258", 1258},       {"windows-1258", 1258},
+    {"cp437", 437},         {"cp850", 850},         {"cp852", 852},
+    {"cp855", 855},         {"cp857", 857},         {"cp860", 860},
+    {"cp861", 861},         {"cp862", 862},         {"cp863", 863},
+    {"cp864", 864},         {"cp865", 865},         {"cp866", 866},
+    {"cp869", 869},         {"us-ascii", 20127},    {"ascii", 20127},
+    {"koi8-r", 20866},      {"koi8-u", 21866},      {"iso-8859-1", 28591},
+    {"latin1", 28591},      {"iso-8859-2", 28592},  {"iso-8859-3", 28593},
+    {"iso-8859-4", 28594},  {"iso-8859-5", 28595},  {"iso-8859-6", 28596},
+    {"iso-8859-7", 28597},  {"iso-8859-8", 28598},  {"iso-8859-9", 28599},
+    {"iso-8859-13", 28603}, {"iso-8859-15", 28605}, {"acp", 0},
+    {"thread", 3},
 };
 
 // A name as the table has it, ASCII only, so that no locale's case rules
@@ -231,13 +241,18 @@ int RunConvert(Invocation& invocation) {
 }  // namespace
 
 const Subcommand kUrlEncode = {
-    "url-encode", "form-encode text for a URL query (URLEncode)", kUrlEncodeHelp, kNoOptions, 1, RunUrlEncode};
-const Subcommand kUrlDecode = {
-    "url-decode", "decode percent-escaped text, with --as choosing the decoder", kUrlDecodeHelp,
-    kUrlDecodeOptions, 1, RunUrlDecode};
+    "url-encode", "form-encode text for a URL query (URLEncode)", kUrlEncodeHelp, kNoOptions, 1,
+    RunUrlEncode};
+const Subcommand kUrlDecode = {"url-decode",
+                               "decode percent-escaped text, with --as choosing the decoder",
+                               kUrlDecodeHelp,
+                               kUrlDecodeOptions,
+                               1,
+                               RunUrlDecode};
 const Subcommand kIsUtf8 = {
-    "is-utf8", "tell whether percent-escaped text is UTF-8 (CUrlCode::URL_IS_UTF8)", kIsUtf8Help, kNoOptions,
-    1, RunIsUtf8};
+    "is-utf8",   "tell whether percent-escaped text is UTF-8 (CUrlCode::URL_IS_UTF8)",
+    kIsUtf8Help, kNoOptions,
+    1,           RunIsUtf8};
 const Subcommand kConvert = {
     "convert", "convert text between code pages (UTF8Convert)", kConvertHelp, kConvertOptions, 1,
     RunConvert};

@@ -23,15 +23,16 @@
 namespace {
 
 const UINT kCodePages[] = {
-    65001, 0, 3, 437, 850, 852, 855, 857, 860, 861, 862, 863, 864, 865, 866, 869,
-    874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258, 1361,
-    20127, 20866, 21866, 28591, 28592, 28593, 28594, 28595, 28596, 28597, 28598, 28599,
-    28603, 28605, 54936,
+    65001, 0,     3,     437,   850,   852,   855,   857,   860,   861,   862,   863,
+    864,   865,   866,   869,   874,   932,   936,   949,   950,   1250,  1251,  1252,
+    1253,  1254,  1255,  1256,  1257,  1258,  1361,  20127, 20866, 21866, 28591, 28592,
+    28593, 28594, 28595, 28596, 28597, 28598, 28599, 28603, 28605, 54936,
 };
 constexpr std::size_t kSupported = std::size(kCodePages);
 
 // Numbers the services may refuse; they must refuse them consistently.
-const UINT kOthers[] = {1, 2, 42, 1200, 1201, 12000, 50220, 65000, 65002, 99999, 0x7FFFFFFF, 0xFFFFFFFF};
+const UINT kOthers[] = {1,     2,     42,    1200,  1201,       12000,
+                        50220, 65000, 65002, 99999, 0x7FFFFFFF, 0xFFFFFFFF};
 
 // Which of the listed code pages the platform converts at all.  One it lacks
 // is still fuzzed, for consistent failures; the contract tests say whether
@@ -69,8 +70,10 @@ std::basic_string<Out> CheckCounts(Convert convert, int ample, bool& ok, DWORD& 
         // Room for any result: the conversion fails as well, for the same reason.
         std::unique_ptr<Out[]> room(new Out[static_cast<std::size_t>(ample)]);
         SetLastError(kUnset);
-        FUZZ_REQUIRE(convert(room.get(), ample) == 0, "the conversion succeeded after a failed size query");
-        FUZZ_REQUIRE(GetLastError() == error, "the conversion failed for another reason than the query");
+        FUZZ_REQUIRE(convert(room.get(), ample) == 0,
+                     "the conversion succeeded after a failed size query");
+        FUZZ_REQUIRE(GetLastError() == error,
+                     "the conversion failed for another reason than the query");
         return {};
     }
 
@@ -78,13 +81,16 @@ std::basic_string<Out> CheckCounts(Convert convert, int ample, bool& ok, DWORD& 
     // beyond it.
     std::unique_ptr<Out[]> exact(new Out[static_cast<std::size_t>(needed)]);
     SetLastError(kUnset);
-    FUZZ_REQUIRE(convert(exact.get(), needed) == needed, "the conversion into the queried size gave another count");
+    FUZZ_REQUIRE(convert(exact.get(), needed) == needed,
+                 "the conversion into the queried size gave another count");
     if (needed > 1) {
         // A capacity of 0 would be a size query again.
         std::unique_ptr<Out[]> short_by_one(new Out[static_cast<std::size_t>(needed - 1)]);
         SetLastError(kUnset);
-        FUZZ_REQUIRE(convert(short_by_one.get(), needed - 1) == 0, "the conversion fit into one unit less");
-        FUZZ_REQUIRE(GetLastError() == ERROR_INSUFFICIENT_BUFFER, "one unit less is not ERROR_INSUFFICIENT_BUFFER");
+        FUZZ_REQUIRE(convert(short_by_one.get(), needed - 1) == 0,
+                     "the conversion fit into one unit less");
+        FUZZ_REQUIRE(GetLastError() == ERROR_INSUFFICIENT_BUFFER,
+                     "one unit less is not ERROR_INSUFFICIENT_BUFFER");
     }
     return std::basic_string<Out>(exact.get(), static_cast<std::size_t>(needed));
 }
@@ -92,10 +98,12 @@ std::basic_string<Out> CheckCounts(Convert convert, int ample, bool& ok, DWORD& 
 template <class Unit>
 void CheckTerminated(const std::basic_string<Unit>& out) {
     FUZZ_REQUIRE(!out.empty() && out.back() == 0, "a NUL-terminated input gave no NUL at the end");
-    FUZZ_REQUIRE(out.find(Unit(0)) == out.size() - 1, "a NUL-terminated input gave a NUL before the end");
+    FUZZ_REQUIRE(out.find(Unit(0)) == out.size() - 1,
+                 "a NUL-terminated input gave a NUL before the end");
 }
 
-void CheckMultiByte(UINT cp, bool supported, DWORD flags, bool terminated, const std::string& bytes) {
+void CheckMultiByte(UINT cp, bool supported, DWORD flags, bool terminated,
+                    const std::string& bytes) {
     // With -1 the service reads up to the first NUL, otherwise exactly length
     // bytes; the block ends there, so that ASan sees a read beyond.
     const std::string used = terminated ? fuzz::UpToNul(bytes) : bytes;
@@ -109,7 +117,9 @@ void CheckMultiByte(UINT cp, bool supported, DWORD flags, bool terminated, const
     bool ok = false;
     DWORD error = 0;
     const std::u16string wide = CheckCounts<WCHAR>(
-        [&](WCHAR* out, int capacity) { return MultiByteToWideChar(cp, flags, in.get(), length, out, capacity); },
+        [&](WCHAR* out, int capacity) {
+            return MultiByteToWideChar(cp, flags, in.get(), length, out, capacity);
+        },
         static_cast<int>(used.size()) + 2, ok, error);
     if (supported && flags == 0 && (terminated || !used.empty()))
         FUZZ_REQUIRE(ok, "a lenient conversion from a known code page failed");
@@ -118,16 +128,19 @@ void CheckMultiByte(UINT cp, bool supported, DWORD flags, bool terminated, const
         if (well_formed)
             FUZZ_REQUIRE(ok, "well-formed UTF-8 refused with MB_ERR_INVALID_CHARS");
         else
-            FUZZ_REQUIRE(!ok && error == ERROR_NO_UNICODE_TRANSLATION, "ill-formed UTF-8 accepted with MB_ERR_INVALID_CHARS");
+            FUZZ_REQUIRE(!ok && error == ERROR_NO_UNICODE_TRANSLATION,
+                         "ill-formed UTF-8 accepted with MB_ERR_INVALID_CHARS");
     }
     if (!ok) return;
     if (terminated) CheckTerminated(wide);
     const std::u16string text = terminated ? wide.substr(0, wide.size() - 1) : wide;
 
     if (IsAsciiTransparent(cp) && fuzz::IsAsciiText(used))
-        FUZZ_REQUIRE(text == std::u16string(used.begin(), used.end()), "ASCII bytes did not give ASCII characters");
+        FUZZ_REQUIRE(text == std::u16string(used.begin(), used.end()),
+                     "ASCII bytes did not give ASCII characters");
     if (cp == CP_UTF8)
-        FUZZ_REQUIRE(text == fuzz::ToUtf16(fuzz::ReadUtf8(used).chars), "UTF-8 read otherwise than by the standard's rules");
+        FUZZ_REQUIRE(text == fuzz::ToUtf16(fuzz::ReadUtf8(used).chars),
+                     "UTF-8 read otherwise than by the standard's rules");
 }
 
 // Whether every unit is a character of its own, which a round trip must
@@ -138,7 +151,8 @@ bool IsPlainBmp(const std::u16string& units) {
     return true;
 }
 
-void CheckWideChar(UINT cp, bool supported, DWORD flags, bool terminated, const std::string& bytes) {
+void CheckWideChar(UINT cp, bool supported, DWORD flags, bool terminated,
+                   const std::string& bytes) {
     std::u16string units;
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
         units.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
@@ -156,7 +170,8 @@ void CheckWideChar(UINT cp, bool supported, DWORD flags, bool terminated, const 
     // Four bytes per unit is the most any code page needs (GB18030).
     const std::string narrow = CheckCounts<char>(
         [&](char* out, int capacity) {
-            return WideCharToMultiByte(cp, flags, in.get(), length, out, capacity, nullptr, nullptr);
+            return WideCharToMultiByte(cp, flags, in.get(), length, out, capacity, nullptr,
+                                       nullptr);
         },
         4 * static_cast<int>(used.size()) + 4, ok, error);
     if (supported && flags == 0 && (terminated || !used.empty()))
@@ -168,25 +183,32 @@ void CheckWideChar(UINT cp, bool supported, DWORD flags, bool terminated, const 
     bool ascii = true;
     for (char16_t u : used) ascii = ascii && u < 0x80;
     if (IsAsciiTransparent(cp) && ascii)
-        FUZZ_REQUIRE(text == std::string(used.begin(), used.end()), "ASCII characters did not give ASCII bytes");
+        FUZZ_REQUIRE(text == std::string(used.begin(), used.end()),
+                     "ASCII characters did not give ASCII bytes");
     if (cp == CP_UTF8)
-        FUZZ_REQUIRE(text == fuzz::ToUtf8(fuzz::ReadUtf16(used)), "UTF-16 written otherwise than as UTF-8");
+        FUZZ_REQUIRE(text == fuzz::ToUtf8(fuzz::ReadUtf16(used)),
+                     "UTF-16 written otherwise than as UTF-8");
 
     // Back again: each character is itself or the default character '?', never
     // a look-alike.  Without WC_NO_BEST_FIT_CHARS only the code pages that have
     // no best-fit mappings (they hold every character) are held to it.
     const bool complete = cp == CP_UTF8 || cp == 54936;
-    if (!supported || used.empty() || !IsPlainBmp(used) || !((flags & WC_NO_BEST_FIT_CHARS) || complete)) return;
+    if (!supported || used.empty() || !IsPlainBmp(used) ||
+        !((flags & WC_NO_BEST_FIT_CHARS) || complete))
+        return;
     fuzz::SetContext("the round trip of %zu units through code page %u", used.size(), cp);
     const fuzz::CText back_in(text);
     SetLastError(kUnset);
     const int n = MultiByteToWideChar(cp, 0, back_in.c_str(), -1, nullptr, 0);
     FUZZ_REQUIRE(n > 0, "the code page's own bytes did not convert back");
     std::unique_ptr<WCHAR[]> back(new WCHAR[static_cast<std::size_t>(n)]);
-    FUZZ_REQUIRE(MultiByteToWideChar(cp, 0, back_in.c_str(), -1, back.get(), n) == n, "the round trip's counts differ");
-    FUZZ_REQUIRE(static_cast<std::size_t>(n) == used.size() + 1, "the round trip changed the number of characters");
+    FUZZ_REQUIRE(MultiByteToWideChar(cp, 0, back_in.c_str(), -1, back.get(), n) == n,
+                 "the round trip's counts differ");
+    FUZZ_REQUIRE(static_cast<std::size_t>(n) == used.size() + 1,
+                 "the round trip changed the number of characters");
     for (std::size_t i = 0; i < used.size(); ++i)
-        FUZZ_REQUIRE(back[i] == used[i] || (back[i] == u'?' && !complete), "a character came back as another one");
+        FUZZ_REQUIRE(back[i] == used[i] || (back[i] == u'?' && !complete),
+                     "a character came back as another one");
 }
 
 void CheckConvert(UINT from, UINT to, const std::string& bytes) {
@@ -198,7 +220,8 @@ void CheckConvert(UINT from, UINT to, const std::string& bytes) {
     // Only the text before the first NUL is converted.
     const std::string text = fuzz::UpToNul(bytes);
     if (from == CP_UTF8 && to == CP_UTF8)
-        FUZZ_REQUIRE(fuzz::Str(result) == fuzz::CleanUtf8(text), "UTF-8 to UTF-8 is not the cleaned text");
+        FUZZ_REQUIRE(fuzz::Str(result) == fuzz::CleanUtf8(text),
+                     "UTF-8 to UTF-8 is not the cleaned text");
 }
 
 }  // namespace
@@ -211,9 +234,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char narrow[32];
     WCHAR units[32];
     for (std::size_t i = 0; i < kSupported; ++i) {
-        g_converts[i] = MultiByteToWideChar(kCodePages[i], 0, sample, -1, units, 32) > 0 &&
-                        WideCharToMultiByte(kCodePages[i], 0, wide, -1, narrow, 32, nullptr, nullptr) > 0;
-        if (!g_converts[i]) std::fprintf(stderr, "note: the platform does not convert code page %u\n", kCodePages[i]);
+        g_converts[i] =
+            MultiByteToWideChar(kCodePages[i], 0, sample, -1, units, 32) > 0 &&
+            WideCharToMultiByte(kCodePages[i], 0, wide, -1, narrow, 32, nullptr, nullptr) > 0;
+        if (!g_converts[i])
+            std::fprintf(stderr, "note: the platform does not convert code page %u\n",
+                         kCodePages[i]);
     }
     return 0;
 }

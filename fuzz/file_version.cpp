@@ -35,10 +35,10 @@ std::size_t Align4(std::size_t n) { return (n + 3) & ~std::size_t(3); }
 
 // One node of a version block as a plain reader sees it.
 struct Listed {
-    std::string path;       // "\a\b", from the root
+    std::string path;        // "\a\b", from the root
     bool ambiguous = false;  // a node before it on its path's levels has one of its names
     bool text = false;
-    std::u16string value;   // a text value's units up to its first NUL
+    std::u16string value;  // a text value's units up to its first NUL
 };
 
 char Fold(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -51,8 +51,8 @@ std::string Folded(std::string s) {
 // Lists the children of the node whose children start at `at` and which ends
 // at `end`, to a depth of four.  Keys that are not plain printable ASCII
 // without a backslash cannot be asked for by path and are passed over.
-void List(const std::uint8_t* b, std::size_t at, std::size_t end, const std::string& prefix, bool ambiguous,
-          int depth, std::vector<Listed>& out) {
+void List(const std::uint8_t* b, std::size_t at, std::size_t end, const std::string& prefix,
+          bool ambiguous, int depth, std::vector<Listed>& out) {
     if (depth == 4) return;
     std::vector<std::string> seen;
     while (at + 6 <= end) {
@@ -90,7 +90,8 @@ void List(const std::uint8_t* b, std::size_t at, std::size_t end, const std::str
                 node.value.push_back(static_cast<char16_t>(c));
             }
             out.push_back(node);
-            List(b, Align4(value + value_bytes), node_end, node.path, node.ambiguous, depth + 1, out);
+            List(b, Align4(value + value_bytes), node_end, node.path, node.ambiguous, depth + 1,
+                 out);
         }
         at = Align4(node_end);
     }
@@ -99,19 +100,22 @@ void List(const std::uint8_t* b, std::size_t at, std::size_t end, const std::str
 std::string Narrow(const std::u16string& units) {
     if (units.empty()) return std::string();
     std::vector<char> out(units.size() * 4 + 1);
-    const int n = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWCH>(units.data()), static_cast<int>(units.size()),
-                                      out.data(), static_cast<int>(out.size()), nullptr, nullptr);
+    const int n = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWCH>(units.data()),
+                                      static_cast<int>(units.size()), out.data(),
+                                      static_cast<int>(out.size()), nullptr, nullptr);
     return std::string(out.data(), n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 
 bool Inside(const void* p, const std::uint8_t* begin, std::size_t size, std::size_t n) {
-    const auto at = reinterpret_cast<std::uintptr_t>(p), lo = reinterpret_cast<std::uintptr_t>(begin);
+    const auto at = reinterpret_cast<std::uintptr_t>(p),
+               lo = reinterpret_cast<std::uintptr_t>(begin);
     return at >= lo && at - lo <= size && n <= size - (at - lo);
 }
 
 // Queries every listed node and the fixed information in a buffer of size
 // bytes that FillVersionBuffer filled.
-void QueryAll(const std::uint8_t* buffer, std::size_t size, const std::vector<Listed>& nodes, bool whole) {
+void QueryAll(const std::uint8_t* buffer, std::size_t size, const std::vector<Listed>& nodes,
+              bool whole) {
     LPVOID value = nullptr;
     UINT length = 0;
     if (VerQueryValueA(buffer, "\\", &value, &length)) {
@@ -121,7 +125,8 @@ void QueryAll(const std::uint8_t* buffer, std::size_t size, const std::vector<Li
                      "fixed information without its signature");
     }
     for (const Listed& node : nodes) {
-        fuzz::SetContext("sub-block %s of a %s buffer", node.path.c_str(), whole ? "whole" : "short");
+        fuzz::SetContext("sub-block %s of a %s buffer", node.path.c_str(),
+                         whole ? "whole" : "short");
         value = nullptr;
         length = 0;
         const bool found = VerQueryValueA(buffer, node.path.c_str(), &value, &length) != 0;
@@ -170,12 +175,13 @@ private:
 bool ExpectedVersion(const std::uint8_t* buffer, std::size_t size, std::string* version) {
     LPVOID value = nullptr;
     UINT length = 0;
-    if (!VerQueryValueA(buffer, "\\", &value, &length) || !Inside(value, buffer, size, sizeof(VS_FIXEDFILEINFO)))
+    if (!VerQueryValueA(buffer, "\\", &value, &length) ||
+        !Inside(value, buffer, size, sizeof(VS_FIXEDFILEINFO)))
         return false;
     const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
     const DWORD ms = fixed->dwFileVersionMS, ls = fixed->dwFileVersionLS;
-    *version = std::to_string(ms >> 16) + "." + std::to_string(ms & 0xFFFF) + "." + std::to_string(ls >> 16) + "." +
-               std::to_string(ls & 0xFFFF);
+    *version = std::to_string(ms >> 16) + "." + std::to_string(ms & 0xFFFF) + "." +
+               std::to_string(ls >> 16) + "." + std::to_string(ls & 0xFFFF);
     return true;
 }
 
@@ -193,16 +199,20 @@ void CheckFileCalls(const std::uint8_t* data, std::size_t size, const VersionBlo
         FUZZ_REQUIRE(full == 0 && GetLastError() == ERROR_RESOURCE_DATA_NOT_FOUND,
                      "a size, or another error, for a file without a version block");
         std::uint8_t buffer[64];
-        FUZZ_REQUIRE(!GetFileVersionInfoA(path, 0, sizeof buffer, buffer), "a buffer for a file without a version block");
+        FUZZ_REQUIRE(!GetFileVersionInfoA(path, 0, sizeof buffer, buffer),
+                     "a buffer for a file without a version block");
         FUZZ_REQUIRE(!GetFileVersion(path, version) && version == "unchanged",
                      "a version for a file without a version block");
         return;
     }
     FUZZ_REQUIRE(full == toolbelt::posix::VersionBufferSize(place->length),
                  "GetFileVersionInfoSizeA differs from the reader's size");
-    const std::unique_ptr<std::uint8_t[]> expected(new std::uint8_t[full]), got(new std::uint8_t[full]);
-    for (DWORD cut : {full, full - 1, full / 2, DWORD{place->length}, DWORD{16}, DWORD{9}, DWORD{4}}) {
-        fuzz::SetContext("GetFileVersionInfoA for %u of %u bytes", static_cast<unsigned>(cut), static_cast<unsigned>(full));
+    const std::unique_ptr<std::uint8_t[]> expected(new std::uint8_t[full]),
+        got(new std::uint8_t[full]);
+    for (DWORD cut :
+         {full, full - 1, full / 2, DWORD{place->length}, DWORD{16}, DWORD{9}, DWORD{4}}) {
+        fuzz::SetContext("GetFileVersionInfoA for %u of %u bytes", static_cast<unsigned>(cut),
+                         static_cast<unsigned>(full));
         const bool filled = toolbelt::posix::FillVersionBuffer(source, *place, cut, expected.get());
         FUZZ_REQUIRE(GetFileVersionInfoA(path, 0, cut, got.get()) == (filled ? TRUE : FALSE),
                      "GetFileVersionInfoA answers otherwise than the reader");
@@ -210,7 +220,8 @@ void CheckFileCalls(const std::uint8_t* data, std::size_t size, const VersionBlo
             FUZZ_REQUIRE(std::memcmp(got.get(), expected.get(), cut) == 0,
                          "GetFileVersionInfoA fills otherwise than the reader");
         } else {
-            FUZZ_REQUIRE(GetLastError() == ERROR_INSUFFICIENT_BUFFER, "a short buffer refused with another error");
+            FUZZ_REQUIRE(GetLastError() == ERROR_INSUFFICIENT_BUFFER,
+                         "a short buffer refused with another error");
         }
     }
     fuzz::SetContext("%s", "GetFileVersion");
@@ -239,11 +250,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_REQUIRE(place.length >= 6 && place.offset <= size && place.length <= size - place.offset,
                  "a version block outside the file");
-    FUZZ_REQUIRE(Le16(file.get() + place.offset) == place.length, "a block whose length word is not its length");
+    FUZZ_REQUIRE(Le16(file.get() + place.offset) == place.length,
+                 "a block whose length word is not its length");
 
     const DWORD full = toolbelt::posix::VersionBufferSize(place.length);
     const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[full]);
-    FUZZ_REQUIRE(toolbelt::posix::FillVersionBuffer(source, place, full, buffer.get()), "a whole buffer not filled");
+    FUZZ_REQUIRE(toolbelt::posix::FillVersionBuffer(source, place, full, buffer.get()),
+                 "a whole buffer not filled");
     FUZZ_REQUIRE(std::memcmp(buffer.get(), file.get() + place.offset, place.length) == 0,
                  "the buffer does not hold the block");
 
@@ -254,13 +267,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (k + 2 <= place.length && Le16(b + k) != 0) k += 2;
     if (k + 2 <= place.length) {
         const std::uint16_t value_length = Le16(b + 2), type = Le16(b + 4);
-        const std::size_t children = Align4(Align4(k + 2) + (type == 1 ? 2 * std::size_t(value_length) : value_length));
+        const std::size_t children =
+            Align4(Align4(k + 2) + (type == 1 ? 2 * std::size_t(value_length) : value_length));
         List(b, children, place.length, "", false, 0, nodes);
     }
     QueryAll(buffer.get(), full, nodes, true);
 
     // Short buffers: the part of the block that fits, and no room beyond.
-    for (DWORD cut : {full - 1, full / 2, DWORD{place.length}, DWORD{97}, DWORD{16}, DWORD{10}, DWORD{9}}) {
+    for (DWORD cut :
+         {full - 1, full / 2, DWORD{place.length}, DWORD{97}, DWORD{16}, DWORD{10}, DWORD{9}}) {
         if (cut >= full) continue;
         const std::unique_ptr<std::uint8_t[]> short_buffer(new std::uint8_t[cut ? cut : 1]);
         if (toolbelt::posix::FillVersionBuffer(source, place, cut, short_buffer.get()))

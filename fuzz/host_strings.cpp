@@ -90,12 +90,14 @@ void CheckString(const CStringT& s, const std::string& model, const char* what) 
 
 void CheckAll() {
     for (int i = 0; i < 4; ++i) CheckString(g_s[i], g_m[i], "a string differs from its model");
-    FUZZ_REQUIRE(g_a->GetSize() == static_cast<INT_PTR>(g_am.size()), "the array's size differs from its model's");
+    FUZZ_REQUIRE(g_a->GetSize() == static_cast<INT_PTR>(g_am.size()),
+                 "the array's size differs from its model's");
     FUZZ_REQUIRE(g_a->GetCount() == g_a->GetSize() && g_a->GetUpperBound() == g_a->GetSize() - 1 &&
                      g_a->IsEmpty() == g_am.empty(),
                  "the array's sizes disagree");
     for (std::size_t i = 0; i < g_am.size(); ++i)
-        CheckString(g_a->GetAt(static_cast<INT_PTR>(i)), g_am[i], "an element differs from its model");
+        CheckString(g_a->GetAt(static_cast<INT_PTR>(i)), g_am[i],
+                    "an element differs from its model");
 }
 
 int Sign(int v) { return (v > 0) - (v < 0); }
@@ -104,7 +106,8 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 int ModelCompare(const std::string& a, const std::string& b) {
     const std::string x = CPart(a), y = CPart(b);
     for (std::size_t i = 0; i < x.size() && i < y.size(); ++i)
-        if (x[i] != y[i]) return static_cast<unsigned char>(x[i]) < static_cast<unsigned char>(y[i]) ? -1 : 1;
+        if (x[i] != y[i])
+            return static_cast<unsigned char>(x[i]) < static_cast<unsigned char>(y[i]) ? -1 : 1;
     return x.size() == y.size() ? 0 : x.size() < y.size() ? -1 : 1;
 }
 
@@ -128,7 +131,9 @@ public:
         return t;
     }
 
-    const char* ptr() const { return kind_ == kNull ? nullptr : kind_ == kOwned ? value_.c_str() : into_; }
+    const char* ptr() const {
+        return kind_ == kNull ? nullptr : kind_ == kOwned ? value_.c_str() : into_;
+    }
     // What ptr() reads as a C string ("" for null).
     const std::string& value() const { return value_; }
 
@@ -141,11 +146,9 @@ private:
 
 TextArg ReadTextArg(Program& in) {
     switch (in.Byte() % 4) {
-    case 0:
-        return TextArg::Null();
+    case 0: return TextArg::Null();
     case 1:
-    case 2:
-        return TextArg::Owned(CPart(in.Text()));
+    case 2: return TextArg::Owned(CPart(in.Text()));
     default: {
         const int slot = in.Slot();
         const std::size_t at = std::min<std::size_t>(in.Byte(), g_m[slot].size());
@@ -159,14 +162,15 @@ TextArg ReadTextArg(Program& in) {
 std::vector<std::size_t> ModelHits(const std::string& s, const std::string& old_text) {
     const std::size_t nul = std::min(s.find('\0'), s.size());
     std::vector<std::size_t> hits;
-    for (std::size_t hit, at = 0; (hit = s.find(old_text, at)) != std::string::npos && hit + old_text.size() <= nul;
+    for (std::size_t hit, at = 0;
+         (hit = s.find(old_text, at)) != std::string::npos && hit + old_text.size() <= nul;
          at = hit + old_text.size())
         hits.push_back(hit);
     return hits;
 }
 
-std::string ModelReplace(const std::string& s, const std::vector<std::size_t>& hits, std::size_t old_length,
-                         const std::string& new_text) {
+std::string ModelReplace(const std::string& s, const std::vector<std::size_t>& hits,
+                         std::size_t old_length, const std::string& new_text) {
     std::string out;
     std::size_t at = 0;
     for (std::size_t hit : hits) {
@@ -204,7 +208,9 @@ bool Throws(Call call) {
 }
 
 // The substring operations clamp as documented.
-std::string ModelLeft(const std::string& s, int n) { return n <= 0 ? std::string() : s.substr(0, std::size_t(n)); }
+std::string ModelLeft(const std::string& s, int n) {
+    return n <= 0 ? std::string() : s.substr(0, std::size_t(n));
+}
 std::string ModelRight(const std::string& s, int n) {
     if (n <= 0) return std::string();
     return static_cast<std::size_t>(n) >= s.size() ? s : s.substr(s.size() - std::size_t(n));
@@ -264,10 +270,13 @@ void RunStringOperation(int op, Program& in) {
     case 4: {  // GetAt, operator[]
         const int i = in.Integer();
         if (i < 0 || static_cast<std::size_t>(i) > m.size()) {
-            FUZZ_REQUIRE(Throws<std::out_of_range>([&] { (void)s.GetAt(i); }), "GetAt outside the text did not throw");
+            FUZZ_REQUIRE(Throws<std::out_of_range>([&] { (void)s.GetAt(i); }),
+                         "GetAt outside the text did not throw");
         } else {
-            const char expected = static_cast<std::size_t>(i) == m.size() ? '\0' : m[std::size_t(i)];
-            FUZZ_REQUIRE(s.GetAt(i) == expected && s[i] == expected, "GetAt gave another character");
+            const char expected =
+                static_cast<std::size_t>(i) == m.size() ? '\0' : m[std::size_t(i)];
+            FUZZ_REQUIRE(s.GetAt(i) == expected && s[i] == expected,
+                         "GetAt gave another character");
         }
         break;
     }
@@ -275,7 +284,8 @@ void RunStringOperation(int op, Program& in) {
         const int i = in.Integer();
         const char ch = in.Char();
         if (i < 0 || static_cast<std::size_t>(i) >= m.size()) {
-            FUZZ_REQUIRE(Throws<std::out_of_range>([&] { s.SetAt(i, ch); }), "SetAt outside the text did not throw");
+            FUZZ_REQUIRE(Throws<std::out_of_range>([&] { s.SetAt(i, ch); }),
+                         "SetAt outside the text did not throw");
         } else {
             s.SetAt(i, ch);
             m[std::size_t(i)] = ch;
@@ -298,9 +308,7 @@ void RunStringOperation(int op, Program& in) {
             s = g_s[b].Mid(n, count);
             m = ModelMid(from, n, count);
             break;
-        default:
-            s = g_s[b].Mid(n);
-            m = ModelMid(from, n, INT_MAX);
+        default: s = g_s[b].Mid(n); m = ModelMid(from, n, INT_MAX);
         }
         break;
     }
@@ -331,10 +339,13 @@ void RunStringOperation(int op, Program& in) {
         const TextArg t = ReadTextArg(in);
         const int expected = ModelCompare(m, t.value());
         FUZZ_REQUIRE(Sign(s.Compare(t.ptr())) == expected, "Compare gave another order");
-        if (t.ptr()) FUZZ_REQUIRE((s == t.ptr()) == (expected == 0) && (s != t.ptr()) == (expected != 0), "== and != disagree");
+        if (t.ptr())
+            FUZZ_REQUIRE((s == t.ptr()) == (expected == 0) && (s != t.ptr()) == (expected != 0),
+                         "== and != disagree");
         const int b = in.Slot();
         const int order = ModelCompare(m, g_m[b]);
-        FUZZ_REQUIRE((s == g_s[b]) == (order == 0) && (s < g_s[b]) == (order < 0), "== and < on strings disagree");
+        FUZZ_REQUIRE((s == g_s[b]) == (order == 0) && (s < g_s[b]) == (order < 0),
+                     "== and < on strings disagree");
         break;
     }
     case 10: {  // Replace(text, text)
@@ -347,7 +358,8 @@ void RunStringOperation(int op, Program& in) {
             replaced = ModelReplace(m, hits, old_text.value().size(), new_text.value());
             expected = static_cast<int>(hits.size());
         }
-        FUZZ_REQUIRE(s.Replace(old_text.ptr(), new_text.ptr()) == expected, "Replace(text) counted otherwise");
+        FUZZ_REQUIRE(s.Replace(old_text.ptr(), new_text.ptr()) == expected,
+                     "Replace(text) counted otherwise");
         m = replaced;
         break;
     }
@@ -373,7 +385,8 @@ void RunStringOperation(int op, Program& in) {
         case 0: {
             const TextArg t = ReadTextArg(in);
             if (!t.ptr()) {
-                FUZZ_REQUIRE(Throws<std::invalid_argument>([&] { s.Format(static_cast<const char*>(nullptr)); }),
+                FUZZ_REQUIRE(Throws<std::invalid_argument>(
+                                 [&] { s.Format(static_cast<const char*>(nullptr)); }),
                              "Format without a format did not throw");
                 break;
             }
@@ -386,8 +399,10 @@ void RunStringOperation(int op, Program& in) {
             m = ModelFormat("%s|%s", mine.c_str(), other.c_str());
             break;
         case 2:
-            s.Format("%d %x %c %*d", n, static_cast<unsigned>(n), n & 0x7F ? n & 0x7F : 'x', width, n);
-            m = ModelFormat("%d %x %c %*d", n, static_cast<unsigned>(n), n & 0x7F ? n & 0x7F : 'x', width, n);
+            s.Format("%d %x %c %*d", n, static_cast<unsigned>(n), n & 0x7F ? n & 0x7F : 'x', width,
+                     n);
+            m = ModelFormat("%d %x %c %*d", n, static_cast<unsigned>(n), n & 0x7F ? n & 0x7F : 'x',
+                            width, n);
             break;
         default:
             s.Format("%.*s%*s", n, g_s[b].GetString(), width, s.GetString());
@@ -433,9 +448,7 @@ void RunStringOperation(int op, Program& in) {
             s = g_s[b] + t.ptr();
             m = right + t.value();
             break;
-        default:
-            s = t.ptr() + g_s[b];
-            m = t.value() + right;
+        default: s = t.ptr() + g_s[b]; m = t.value() + right;
         }
         break;
     }
@@ -444,12 +457,14 @@ void RunStringOperation(int op, Program& in) {
         if (n > static_cast<int>(kLongest)) {
             // Too long for any text, or merely too long for this target.
             if (n >= INT_MAX - 1)
-                FUZZ_REQUIRE(Throws<std::bad_alloc>([&] { s.GetBuffer(n); }), "GetBuffer past the longest text did not throw");
+                FUZZ_REQUIRE(Throws<std::bad_alloc>([&] { s.GetBuffer(n); }),
+                             "GetBuffer past the longest text did not throw");
             break;
         }
         const std::size_t room = std::max<std::size_t>(std::max(n, 0), m.size());
         char* p = n == -2 ? s.GetBuffer() : s.GetBuffer(n);
-        FUZZ_REQUIRE(std::memcmp(p, m.data(), m.size()) == 0 && p[m.size()] == '\0', "GetBuffer lost the text");
+        FUZZ_REQUIRE(std::memcmp(p, m.data(), m.size()) == 0 && p[m.size()] == '\0',
+                     "GetBuffer lost the text");
         const std::size_t at = std::min<std::size_t>(in.Byte(), m.size());
         const std::string bytes = in.Text().substr(0, room - at);
         std::memcpy(p + at, bytes.data(), bytes.size());
@@ -463,7 +478,8 @@ void RunStringOperation(int op, Program& in) {
             s.ReleaseBuffer(release == -1 ? -1 : INT_MIN);
             m = CPart(known);
         } else {
-            const std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(release), known.size());
+            const std::size_t length =
+                std::min<std::size_t>(static_cast<std::size_t>(release), known.size());
             s.ReleaseBuffer(static_cast<int>(length));
             m = known.substr(0, length);
         }
@@ -479,7 +495,8 @@ void RunStringOperation(int op, Program& in) {
         if (n < 0 || n > static_cast<int>(kLongest)) break;
         const char fill = in.Char();
         char* p = s.GetBufferSetLength(n);
-        if (static_cast<std::size_t>(n) > m.size()) std::memset(p + m.size(), fill, std::size_t(n) - m.size());
+        if (static_cast<std::size_t>(n) > m.size())
+            std::memset(p + m.size(), fill, std::size_t(n) - m.size());
         m.resize(std::size_t(n), fill);
         break;
     }
@@ -502,13 +519,15 @@ void RunArrayOperation(int op, Program& in) {
         switch (in.Byte() % 3) {
         case 0: {
             const TextArg t = ReadTextArg(in);
-            FUZZ_REQUIRE(a.Add(t.ptr()) == static_cast<INT_PTR>(g_am.size()), "Add gave another index");
+            FUZZ_REQUIRE(a.Add(t.ptr()) == static_cast<INT_PTR>(g_am.size()),
+                         "Add gave another index");
             g_am.push_back(t.value());
             break;
         }
         case 1: {
             const int b = in.Slot();
-            FUZZ_REQUIRE(a.Add(g_s[b]) == static_cast<INT_PTR>(g_am.size()), "Add gave another index");
+            FUZZ_REQUIRE(a.Add(g_s[b]) == static_cast<INT_PTR>(g_am.size()),
+                         "Add gave another index");
             g_am.push_back(g_m[b]);
             break;
         }
@@ -516,7 +535,8 @@ void RunArrayOperation(int op, Program& in) {
             if (g_am.empty()) break;
             const std::size_t i = in.Byte() % g_am.size();
             const std::string value = g_am[i];
-            FUZZ_REQUIRE(a.Add(a[static_cast<INT_PTR>(i)]) == static_cast<INT_PTR>(g_am.size()), "Add gave another index");
+            FUZZ_REQUIRE(a.Add(a[static_cast<INT_PTR>(i)]) == static_cast<INT_PTR>(g_am.size()),
+                         "Add gave another index");
             g_am.push_back(value);
         }
         }
@@ -533,11 +553,13 @@ void RunArrayOperation(int op, Program& in) {
             t = ReadTextArg(in);
         }
         if (i < 0) {
-            FUZZ_REQUIRE(Throws<std::out_of_range>([&] { a.SetAtGrow(i, t.ptr()); }), "SetAtGrow(negative) did not throw");
+            FUZZ_REQUIRE(Throws<std::out_of_range>([&] { a.SetAtGrow(i, t.ptr()); }),
+                         "SetAtGrow(negative) did not throw");
             break;
         }
         if (i == INTPTR_MAX) {
-            FUZZ_REQUIRE(Throws<std::bad_alloc>([&] { a.SetAtGrow(i, t.ptr()); }), "SetAtGrow past every size did not throw");
+            FUZZ_REQUIRE(Throws<std::bad_alloc>([&] { a.SetAtGrow(i, t.ptr()); }),
+                         "SetAtGrow past every size did not throw");
             break;
         }
         if (i >= kMostElements) break;
@@ -555,15 +577,26 @@ void RunArrayOperation(int op, Program& in) {
     }
     case 2: {  // SetSize(n, step), the step from the caller's likely and unlikely ones
         const INT_PTR n = ReadIndex(in);
-        static const INT_PTR kSteps[] = {-1, 0, 1, 2, 3, 7, 64, 1024, INTPTR_MAX, INTPTR_MAX / 2,
+        static const INT_PTR kSteps[] = {-1,
+                                         0,
+                                         1,
+                                         2,
+                                         3,
+                                         7,
+                                         64,
+                                         1024,
+                                         INTPTR_MAX,
+                                         INTPTR_MAX / 2,
                                          static_cast<INT_PTR>(SIZE_MAX / sizeof(CStringT) + 1)};
         const INT_PTR step = kSteps[in.Byte() % (sizeof kSteps / sizeof kSteps[0])];
         if (n < 0) {
-            FUZZ_REQUIRE(Throws<std::invalid_argument>([&] { a.SetSize(n, step); }), "SetSize(negative) did not throw");
+            FUZZ_REQUIRE(Throws<std::invalid_argument>([&] { a.SetSize(n, step); }),
+                         "SetSize(negative) did not throw");
             break;
         }
         if (n == INTPTR_MAX) {
-            FUZZ_REQUIRE(Throws<std::bad_alloc>([&] { a.SetSize(n, step); }), "SetSize past every size did not throw");
+            FUZZ_REQUIRE(Throws<std::bad_alloc>([&] { a.SetSize(n, step); }),
+                         "SetSize past every size did not throw");
             break;
         }
         if (n > kMostElements) break;
@@ -582,7 +615,8 @@ void RunArrayOperation(int op, Program& in) {
                          "an index outside the array did not throw");
             break;
         }
-        FUZZ_REQUIRE(&a.GetAt(i) == &a.ElementAt(i) && &a[i] == &a.GetAt(i), "the accessors reach different elements");
+        FUZZ_REQUIRE(&a.GetAt(i) == &a.ElementAt(i) && &a[i] == &a.GetAt(i),
+                     "the accessors reach different elements");
         const std::string value = t.value();
         if (in.Byte() & 1) {
             a.SetAt(i, t.ptr());

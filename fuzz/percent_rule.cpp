@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  "false for a text decoded in place");
     FUZZ_REQUIRE(std::memcmp(in_place.data(), expected.data(), expected.size()) == 0,
                  "bytes decoded in place differ from the rule's");
-    FUZZ_REQUIRE(in_place.data()[expected.size()] == '\0', "no NUL right after the bytes decoded in place");
+    FUZZ_REQUIRE(in_place.data()[expected.size()] == '\0',
+                 "no NUL right after the bytes decoded in place");
 
     // A null text is refused and the buffer left as it was.
     char untouched[4] = {'x', 'y', 'z', '\0'};

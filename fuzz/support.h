@@ -20,10 +20,10 @@
 
 // A broken invariant aborts, which libFuzzer reports as a crash and saves the
 // input for.
-#define FUZZ_REQUIRE(condition, what)                                                      \
-    do {                                                                                   \
-        if (!(condition)) ::fuzz::Fail(__FILE__, __LINE__, #condition, what);              \
-    } while (0)
+#define FUZZ_REQUIRE(condition, what)                                     \
+  do {                                                                    \
+    if (!(condition)) ::fuzz::Fail(__FILE__, __LINE__, #condition, what); \
+  } while (0)
 
 namespace fuzz {
 
@@ -51,11 +51,13 @@ __attribute__((format(printf, 1, 2))) inline void SetContext(const char* format,
 class CText {
 public:
     CText(const std::uint8_t* data, std::size_t size)
-        : length_(strnlen(reinterpret_cast<const char*>(data), size)), text_(new char[length_ + 1]) {
+        : length_(strnlen(reinterpret_cast<const char*>(data), size)),
+          text_(new char[length_ + 1]) {
         std::memcpy(text_.get(), data, length_);
         text_[length_] = '\0';
     }
-    explicit CText(const std::string& s) : CText(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()) {}
+    explicit CText(const std::string& s)
+        : CText(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()) {}
 
     const char* c_str() const noexcept { return text_.get(); }
     char* data() noexcept { return text_.get(); }
@@ -171,7 +173,8 @@ inline Utf8Reading ReadUtf8(const std::string& bytes) {
         bool ok = true;
         for (int k = 0; k < trail; ++k, ++j) {
             const unsigned char lo = k == 0 ? low : 0x80, hi = k == 0 ? high : 0xBF;
-            if (j >= n || static_cast<unsigned char>(bytes[j]) < lo || static_cast<unsigned char>(bytes[j]) > hi) {
+            if (j >= n || static_cast<unsigned char>(bytes[j]) < lo ||
+                static_cast<unsigned char>(bytes[j]) > hi) {
                 ok = false;
                 break;
             }
@@ -230,8 +233,10 @@ inline std::vector<char32_t> ReadUtf16(const std::u16string& units) {
     std::vector<char32_t> chars;
     for (std::size_t i = 0; i < units.size(); ++i) {
         const char16_t u = units[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-            chars.push_back(0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00));
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
+            chars.push_back(0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) +
+                            (units[i + 1] - 0xDC00));
             ++i;
         } else if (u >= 0xD800 && u <= 0xDFFF) {
             chars.push_back(kReplacement);

@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The lenient conversion from UTF-8 cannot fail.
     CStringT utf8_decoded("not yet written");
-    FUZZ_REQUIRE(HostUrlCode::URL_UTF8_Decode(src.c_str(), utf8_decoded), "URL_UTF8_Decode gave false");
+    FUZZ_REQUIRE(HostUrlCode::URL_UTF8_Decode(src.c_str(), utf8_decoded),
+                 "URL_UTF8_Decode gave false");
     FUZZ_REQUIRE(fuzz::HasNoInnerNul(utf8_decoded), "URL_UTF8_Decode gave a NUL inside its text");
     FUZZ_REQUIRE(Blanked(fuzz::Str(utf8_decoded)) == fuzz::Str(decoded),
                  "URL_Decode is not URL_UTF8_Decode with blanks for '+'");
@@ -50,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  "URL_UTF8_Decode differs from converting the decoded bytes");
     CStringT to_ansi("not yet written");
     HostUrlCode::ConvertUtf8ToANSI(CStringT(text.c_str()), to_ansi);
-    FUZZ_REQUIRE(fuzz::Str(to_ansi) == fuzz::Str(converted), "ConvertUtf8ToANSI differs from UTF8Convert");
+    FUZZ_REQUIRE(fuzz::Str(to_ansi) == fuzz::Str(converted),
+                 "ConvertUtf8ToANSI differs from UTF8Convert");
     CStringT in_place(text.c_str());
     HostUrlCode::ConvertUtf8ToANSI(in_place, in_place);
     FUZZ_REQUIRE(fuzz::Str(in_place) == fuzz::Str(converted), "ConvertUtf8ToANSI in place differs");
@@ -59,8 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fuzz::IsAsciiText(text))
         FUZZ_REQUIRE(fuzz::Str(utf8_decoded) == text, "ASCII changed by the conversion");
     if (g_system_utf8)
-        FUZZ_REQUIRE(fuzz::Str(utf8_decoded) == fuzz::CleanUtf8(text),
-                     "UTF-8 to a UTF-8 system code page is not the text with U+FFFD for ill-formed bytes");
+        FUZZ_REQUIRE(
+            fuzz::Str(utf8_decoded) == fuzz::CleanUtf8(text),
+            "UTF-8 to a UTF-8 system code page is not the text with U+FFFD for ill-formed bytes");
 
     const bool expected_shape = IsThreeByteUtf8(text);
     FUZZ_REQUIRE(HostUrlCode::URL_IS_UTF8(src.c_str()) == expected_shape,

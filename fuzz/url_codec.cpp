@@ -14,7 +14,8 @@ std::string WellFormedEscapes(const std::string& text) {
     while (i < text.size()) {
         if (text[i] == '%' && i + 2 < text.size() && fuzz::HexDigit(text[i + 1]) >= 0 &&
             fuzz::HexDigit(text[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(fuzz::HexDigit(text[i + 1]) * 16 + fuzz::HexDigit(text[i + 2])));
+            out.push_back(
+                static_cast<char>(fuzz::HexDigit(text[i + 1]) * 16 + fuzz::HexDigit(text[i + 2])));
             i += 3;
         } else {
             out.push_back(text[i]);
@@ -40,7 +41,8 @@ std::string AnyEscapes(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size()) {
-            out.push_back(static_cast<char>(((AnyDigit(text[i + 1]) * 16) & 0xFF) | AnyDigit(text[i + 2])));
+            out.push_back(
+                static_cast<char>(((AnyDigit(text[i + 1]) * 16) & 0xFF) | AnyDigit(text[i + 2])));
             i += 2;
         } else if (text[i] == '+') {
             out.push_back(' ');
@@ -84,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string form_decoded = URLDecode(whole);
     CheckConversion(fuzz::UpToNul(AnyEscapes(whole)), form_decoded,
                     "URLDecode differs from its rule and the conversion");
-    if (whole.find_first_of(std::string("%+\0", 3)) == std::string::npos && fuzz::IsAsciiText(whole))
+    if (whole.find_first_of(std::string("%+\0", 3)) == std::string::npos &&
+        fuzz::IsAsciiText(whole))
         FUZZ_REQUIRE(form_decoded == whole, "URLDecode changed ASCII text with nothing to decode");
     return 0;
 }

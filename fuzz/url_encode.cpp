@@ -27,12 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::size_t expected_length = 0;
     for (char c : text) expected_length += (IsAsciiAlnum(c) || IsWhiteSpace(c)) ? 1 : 3;
-    FUZZ_REQUIRE(out.size() == expected_length, "not one character per letter, digit or blank and three per other byte");
+    FUZZ_REQUIRE(out.size() == expected_length,
+                 "not one character per letter, digit or blank and three per other byte");
 
     for (std::size_t i = 0; i < out.size(); ++i) {
         if (out[i] == '%') {
-            FUZZ_REQUIRE(i + 2 < out.size() && IsUpperHexDigit(out[i + 1]) && IsUpperHexDigit(out[i + 2]),
-                         "a '%' without two upper-case hex digits");
+            FUZZ_REQUIRE(
+                i + 2 < out.size() && IsUpperHexDigit(out[i + 1]) && IsUpperHexDigit(out[i + 2]),
+                "a '%' without two upper-case hex digits");
             i += 2;
         } else {
             FUZZ_REQUIRE(IsAsciiAlnum(out[i]) || out[i] == '+', "a character a query may not hold");

@@ -8,7 +8,8 @@
 #include <stdexcept>
 #include <utility>
 
-CStringArray::CStringArray() noexcept : m_pData(nullptr), m_nSize(0), m_nMaxSize(0), m_nGrowBy(-1) {}
+CStringArray::CStringArray() noexcept
+    : m_pData(nullptr), m_nSize(0), m_nMaxSize(0), m_nGrowBy(-1) {}
 
 CStringArray::~CStringArray() { RemoveAll(); }
 

@@ -71,7 +71,10 @@ void AfxTermExtensionModule(AFX_EXTENSION_MODULE& state, int bAll) {
 }
 
 CDynLinkLibrary::CDynLinkLibrary(AFX_EXTENSION_MODULE& state, int bSystem)
-    : m_hModule(state.hModule), m_hResource(state.hResource), m_bSystem(bSystem), m_pNextDLL(nullptr) {
+    : m_hModule(state.hModule),
+      m_hResource(state.hResource),
+      m_bSystem(bSystem),
+      m_pNextDLL(nullptr) {
     std::lock_guard<std::mutex> lock(g_chain_lock);
     m_pNextDLL = g_state.m_libraryList;
     g_state.m_libraryList = this;
@@ -93,8 +96,12 @@ void* CDynLinkLibrary::operator new(std::size_t size) {
     return p;
 }
 
-void* CDynLinkLibrary::operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size); }
+void* CDynLinkLibrary::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return std::malloc(size);
+}
 
 void CDynLinkLibrary::operator delete(void* block) noexcept { std::free(block); }
 
-void CDynLinkLibrary::operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void CDynLinkLibrary::operator delete(void* block, const std::nothrow_t&) noexcept {
+    std::free(block);
+}

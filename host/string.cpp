@@ -57,7 +57,8 @@ Block* Allocate(int capacity) {
 
 void AddRef(char* text) noexcept {
     Block* b = BlockOf(text);
-    if (b->refs.load(std::memory_order_relaxed) != kStatic) b->refs.fetch_add(1, std::memory_order_relaxed);
+    if (b->refs.load(std::memory_order_relaxed) != kStatic)
+        b->refs.fetch_add(1, std::memory_order_relaxed);
 }
 
 void Release(char* text) noexcept {
@@ -99,11 +100,16 @@ CStringT::CStringT(const char* text)
     : m_pszData(text ? NewText(text, std::strlen(text)) : EmptyText()) {}
 
 CStringT::CStringT(const char* text, int length)
-    : m_pszData(text && length > 0 ? NewText(text, static_cast<std::size_t>(length)) : EmptyText()) {}
+    : m_pszData(text && length > 0 ? NewText(text, static_cast<std::size_t>(length))
+                                   : EmptyText()) {}
 
-CStringT::CStringT(const CStringT& other) noexcept : m_pszData(other.m_pszData) { AddRef(m_pszData); }
+CStringT::CStringT(const CStringT& other) noexcept : m_pszData(other.m_pszData) {
+    AddRef(m_pszData);
+}
 
-CStringT::CStringT(CStringT&& other) noexcept : m_pszData(other.m_pszData) { other.m_pszData = EmptyText(); }
+CStringT::CStringT(CStringT&& other) noexcept : m_pszData(other.m_pszData) {
+    other.m_pszData = EmptyText();
+}
 
 CStringT::~CStringT() { Release(m_pszData); }
 
@@ -178,7 +184,8 @@ int CStringT::Find(char ch, int start) const noexcept {
     int len = GetLength();
     if (start < 0) start = 0;
     if (start >= len) return -1;
-    const void* hit = std::memchr(m_pszData + start, static_cast<unsigned char>(ch), static_cast<std::size_t>(len - start));
+    const void* hit = std::memchr(m_pszData + start, static_cast<unsigned char>(ch),
+                                  static_cast<std::size_t>(len - start));
     return hit ? static_cast<int>(static_cast<const char*>(hit) - m_pszData) : -1;
 }
 
@@ -209,7 +216,8 @@ int CStringT::Replace(const char* old_text, const char* new_text) {
     const char* const end = m_pszData + len;
 
     int count = 0;
-    for (const char* p = m_pszData; (p = std::strstr(p, old_text)) != nullptr; p += old_len) ++count;
+    for (const char* p = m_pszData; (p = std::strstr(p, old_text)) != nullptr; p += old_len)
+        ++count;
     if (count == 0) return 0;
 
     // The hits do not overlap, so count * old_len <= len; each one changes
@@ -217,7 +225,8 @@ int CStringT::Replace(const char* old_text, const char* new_text) {
     std::size_t result_len = static_cast<std::size_t>(len);
     if (new_len >= old_len) {
         const std::size_t growth = new_len - old_len;
-        if (growth > static_cast<std::size_t>(kMaxLength - len) / static_cast<std::size_t>(count)) throw std::bad_alloc();
+        if (growth > static_cast<std::size_t>(kMaxLength - len) / static_cast<std::size_t>(count))
+            throw std::bad_alloc();
         result_len += growth * static_cast<std::size_t>(count);
     } else {
         result_len -= (old_len - new_len) * static_cast<std::size_t>(count);
@@ -354,7 +363,8 @@ void CStringT::ReleaseBuffer(int new_length) {
     if (b->refs.load(std::memory_order_relaxed) == kStatic) return;
     if (new_length < 0) {
         const void* nul = std::memchr(m_pszData, 0, static_cast<std::size_t>(b->capacity) + 1);
-        new_length = nul ? static_cast<int>(static_cast<const char*>(nul) - m_pszData) : b->capacity;
+        new_length =
+            nul ? static_cast<int>(static_cast<const char*>(nul) - m_pszData) : b->capacity;
     }
     if (new_length > b->capacity) new_length = b->capacity;
     b->length = new_length;

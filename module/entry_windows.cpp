@@ -7,12 +7,8 @@ __attribute__((constructor(101))) static void ToolbeltEarlyAttach() { toolbelt::
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     switch (reason) {
-    case DLL_PROCESS_ATTACH:
-        return toolbelt::Attach(instance) ? TRUE : FALSE;
-    case DLL_PROCESS_DETACH:
-        toolbelt::Detach();
-        return TRUE;
-    default:
-        return TRUE;
+    case DLL_PROCESS_ATTACH: return toolbelt::Attach(instance) ? TRUE : FALSE;
+    case DLL_PROCESS_DETACH: toolbelt::Detach(); return TRUE;
+    default: return TRUE;
     }
 }

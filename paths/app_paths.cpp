@@ -20,12 +20,9 @@ const ModuleCalls kPlatformModuleCalls = {PlatformModuleFileName};
 CStringT AppPathPartOf(const CStringT& path, AppPathPart part) {
     const int last = path.ReverseFind('\\');
     switch (part) {
-    case AppPathPart::kDirectory:
-        return path.Left(last + 1);
-    case AppPathPart::kFileName:
-        return path.Right(path.GetLength() - last - 1);
-    case AppPathPart::kFullPath:
-        break;
+    case AppPathPart::kDirectory: return path.Left(last + 1);
+    case AppPathPart::kFileName: return path.Right(path.GetLength() - last - 1);
+    case AppPathPart::kFullPath: break;
     }
     return path;
 }

@@ -53,4 +53,6 @@ int MakeDirectories(const char* path, const DirectoryCalls& calls) {
 
 void GetFileWorkDirectory(CStringT& path) { path = path.Left(path.ReverseFind('\\') + 1); }
 
-int mkdirEx(const char* path) { return toolbelt::MakeDirectories(path, toolbelt::kPlatformDirectoryCalls); }
+int mkdirEx(const char* path) {
+    return toolbelt::MakeDirectories(path, toolbelt::kPlatformDirectoryCalls);
+}

@@ -40,7 +40,8 @@ unsigned long GetFileSize(const char* path) {
     std::fclose(stream);
     // A failed position query (-1) and a size the result cannot hold both
     // come out as 0xFFFFFFFF.
-    if (size < 0 || static_cast<unsigned long long>(size) > std::numeric_limits<unsigned long>::max())
+    if (size < 0 ||
+        static_cast<unsigned long long>(size) > std::numeric_limits<unsigned long>::max())
         return 0xFFFFFFFFul;
     return static_cast<unsigned long>(size);
 }

@@ -12,7 +12,9 @@ namespace toolbelt {
 
 namespace {
 
-DWORD PlatformInfoSize(LPCSTR file, LPDWORD handle) { return GetFileVersionInfoSizeA(file, handle); }
+DWORD PlatformInfoSize(LPCSTR file, LPDWORD handle) {
+    return GetFileVersionInfoSizeA(file, handle);
+}
 
 BOOL PlatformInfo(LPCSTR file, DWORD handle, DWORD length, LPVOID data) {
     return GetFileVersionInfoA(file, handle, length, data);

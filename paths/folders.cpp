@@ -29,7 +29,8 @@ UINT PlatformTempFileName(const char* directory, const char* prefix, UINT unique
 
 }  // namespace
 
-const FolderCalls kPlatformFolderCalls = {PlatformSpecialFolderPath, PlatformTempPath, PlatformTempFileName};
+const FolderCalls kPlatformFolderCalls = {PlatformSpecialFolderPath, PlatformTempPath,
+                                          PlatformTempFileName};
 
 const char kCacheFolder[] = "\\Dedeviz_Ozeruv";
 const char kTempExtension[] = ".apk";
@@ -89,7 +90,9 @@ CStringT TempFilePathName(const FolderCalls& calls) {
 
 }  // namespace toolbelt
 
-CStringT GetMyDocumentsPath() { return toolbelt::SpecialFolder(CSIDL_PERSONAL, toolbelt::kPlatformFolderCalls); }
+CStringT GetMyDocumentsPath() {
+    return toolbelt::SpecialFolder(CSIDL_PERSONAL, toolbelt::kPlatformFolderCalls);
+}
 
 CStringT GetDesktopPath() {
     return toolbelt::SpecialFolder(CSIDL_DESKTOPDIRECTORY, toolbelt::kPlatformFolderCalls);
@@ -97,4 +100,6 @@ CStringT GetDesktopPath() {
 
 CStringT GetCacheDirectory() { return toolbelt::CacheDirectory(toolbelt::kPlatformFolderCalls); }
 
-CStringT GetTempFilePathName() { return toolbelt::TempFilePathName(toolbelt::kPlatformFolderCalls); }
+CStringT GetTempFilePathName() {
+    return toolbelt::TempFilePathName(toolbelt::kPlatformFolderCalls);
+}

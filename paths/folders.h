@@ -21,8 +21,8 @@ extern const FolderCalls kPlatformFolderCalls;
 
 // The host's cache folder under the temporary directory, and what is put
 // behind every reserved temporary name.
-extern const char kCacheFolder[];     // "\\Dedeviz_Ozeruv"
-extern const char kTempExtension[];   // ".apk"
+extern const char kCacheFolder[];    // "\\Dedeviz_Ozeruv"
+extern const char kTempExtension[];  // ".apk"
 
 // The special folder csidl, not created when missing; empty when the
 // platform cannot give it.

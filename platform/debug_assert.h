@@ -7,14 +7,14 @@
 #define TOOLBELT_PLATFORM_DEBUG_ASSERT_H
 
 #if defined(NDEBUG)
-#define TOOLBELT_DEBUG_ASSERT(condition) static_cast<void>(0)
+#  define TOOLBELT_DEBUG_ASSERT(condition) static_cast<void>(0)
 #else
-#include <cstdio>
-#include <cstdlib>
-#define TOOLBELT_DEBUG_ASSERT(condition)                                                      \
-    ((condition) ? static_cast<void>(0)                                                       \
+#  include <cstdio>
+#  include <cstdlib>
+#  define TOOLBELT_DEBUG_ASSERT(condition)                                                       \
+    ((condition) ? static_cast<void>(0)                                                          \
                  : (std::fprintf(stderr, "%s:%d: broken precondition: %s\n", __FILE__, __LINE__, \
-                                 #condition),                                                 \
+                                 #condition),                                                    \
                     std::abort()))
 #endif
 

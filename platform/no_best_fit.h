@@ -14,12 +14,17 @@ namespace toolbelt {
 constexpr bool TakesNoBestFitFlag(unsigned cp) noexcept {
     switch (cp) {
     case 42:
-    case 50220: case 50221: case 50222: case 50225: case 50227: case 50229:
-    case 52936: case 54936:
-    case 65000: case 65001:
-        return false;
-    default:
-        return !(cp >= 57002 && cp <= 57011);
+    case 50220:
+    case 50221:
+    case 50222:
+    case 50225:
+    case 50227:
+    case 50229:
+    case 52936:
+    case 54936:
+    case 65000:
+    case 65001: return false;
+    default: return !(cp >= 57002 && cp <= 57011);
     }
 }
 

@@ -40,18 +40,51 @@ bool IsAsciiTransparent(UINT cp) noexcept {
     // has an Arabic percent sign at 0x25, and 1361, whose 0x5C is the won
     // sign.
     switch (cp) {
-    case CP_ACP: case CP_THREAD_ACP: case CP_UTF8:
-    case 437: case 850: case 852: case 855: case 857:
-    case 860: case 861: case 862: case 863: case 865: case 866: case 869:
-    case 874: case 932: case 936: case 949: case 950:
-    case 1250: case 1251: case 1252: case 1253: case 1254: case 1255: case 1256: case 1257: case 1258:
-    case 20127: case 20866: case 21866:
-    case 28591: case 28592: case 28593: case 28594: case 28595: case 28596: case 28597: case 28598:
-    case 28599: case 28603: case 28605:
-    case 54936:
-        return true;
-    default:
-        return false;
+    case CP_ACP:
+    case CP_THREAD_ACP:
+    case CP_UTF8:
+    case 437:
+    case 850:
+    case 852:
+    case 855:
+    case 857:
+    case 860:
+    case 861:
+    case 862:
+    case 863:
+    case 865:
+    case 866:
+    case 869:
+    case 874:
+    case 932:
+    case 936:
+    case 949:
+    case 950:
+    case 1250:
+    case 1251:
+    case 1252:
+    case 1253:
+    case 1254:
+    case 1255:
+    case 1256:
+    case 1257:
+    case 1258:
+    case 20127:
+    case 20866:
+    case 21866:
+    case 28591:
+    case 28592:
+    case 28593:
+    case 28594:
+    case 28595:
+    case 28596:
+    case 28597:
+    case 28598:
+    case 28599:
+    case 28603:
+    case 28605:
+    case 54936: return true;
+    default: return false;
     }
 }
 
@@ -61,11 +94,14 @@ bool IsStateless(UINT cp) noexcept {
     // page does that.
     switch (cp) {
     case 65000:
-    case 50220: case 50221: case 50222: case 50225: case 50227: case 50229:
-    case 52936:
-        return false;
-    default:
-        return !(cp >= 57002 && cp <= 57011);
+    case 50220:
+    case 50221:
+    case 50222:
+    case 50225:
+    case 50227:
+    case 50229:
+    case 52936: return false;
+    default: return !(cp >= 57002 && cp <= 57011);
     }
 }
 
@@ -94,11 +130,13 @@ CStringT CStringOrThrow(Converted converted, CStringOut& out) {
 
 namespace {
 
-int PlatformMultiByteToWideChar(UINT cp, DWORD flags, const char* text, int bytes, WCHAR* wide, int units) {
+int PlatformMultiByteToWideChar(UINT cp, DWORD flags, const char* text, int bytes, WCHAR* wide,
+                                int units) {
     return MultiByteToWideChar(cp, flags, text, bytes, wide, units);
 }
 
-int PlatformWideCharToMultiByte(UINT cp, DWORD flags, const WCHAR* wide, int units, char* text, int bytes) {
+int PlatformWideCharToMultiByte(UINT cp, DWORD flags, const WCHAR* wide, int units, char* text,
+                                int bytes) {
     return WideCharToMultiByte(cp, flags, wide, units, text, bytes, nullptr, nullptr);
 }
 
@@ -106,13 +144,13 @@ DWORD PlatformGetLastError() { return GetLastError(); }
 
 }  // namespace
 
-const CodePageCalls kPlatformCodePageCalls = {PlatformMultiByteToWideChar, PlatformWideCharToMultiByte,
-                                              PlatformGetLastError};
+const CodePageCalls kPlatformCodePageCalls = {PlatformMultiByteToWideChar,
+                                              PlatformWideCharToMultiByte, PlatformGetLastError};
 
 namespace {
 
-int Narrow(const CodePageCalls& calls, UINT cp, DWORD flags, const WCHAR* wide, int units, char* out,
-           int capacity) {
+int Narrow(const CodePageCalls& calls, UINT cp, DWORD flags, const WCHAR* wide, int units,
+           char* out, int capacity) {
     int m = calls.wide_char_to_multi_byte(cp, flags, wide, units, out, capacity);
     if (m == 0 && flags != 0 && calls.get_last_error() == ERROR_INVALID_FLAGS) {
         // An ANSI code page that takes no flags (a system set to UTF-8):
@@ -262,7 +300,8 @@ Converted NarrowInPieces(const CodePageCalls& calls, WidePieces& pieces, UINT to
     std::uint64_t written = 0;
     while (pieces.Next(wide, units)) {
         const std::uint64_t left = total - written;
-        const int room = left < static_cast<std::uint64_t>(INT_MAX) ? static_cast<int>(left) : INT_MAX;
+        const int room =
+            left < static_cast<std::uint64_t>(INT_MAX) ? static_cast<int>(left) : INT_MAX;
         const int m = Narrow(calls, to, flags, wide, units, dst + written, room);
         if (m <= 0) return Converted::kFailed;
         written += static_cast<std::uint64_t>(m);
@@ -341,7 +380,8 @@ Converted Convert(const CodePageCalls& calls, const char* text, std::size_t len,
     }
     if (m <= 0) return out.Take("", 0) ? Converted::kDone : Converted::kTooLong;
     // m counts the NUL; no NUL comes earlier, since the UTF-16 text has none.
-    return out.Take(narrow, strnlen(narrow, static_cast<std::size_t>(m))) ? Converted::kDone : Converted::kTooLong;
+    return out.Take(narrow, strnlen(narrow, static_cast<std::size_t>(m))) ? Converted::kDone
+                                                                          : Converted::kTooLong;
 }
 
 }  // namespace
@@ -351,7 +391,8 @@ Converted ConvertCodePage(const char* text, std::size_t len, UINT from, UINT to,
     return Convert(calls, text, len, from, to, Sizing::kQuery, out);
 }
 
-Converted Utf8ToThreadCodePage(const char* text, std::size_t len, TextOut& out, const CodePageCalls& calls) {
+Converted Utf8ToThreadCodePage(const char* text, std::size_t len, TextOut& out,
+                               const CodePageCalls& calls) {
     return Convert(calls, text, len, CP_UTF8, CP_THREAD_ACP, Sizing::kFourPerUnit, out);
 }
 
@@ -360,7 +401,8 @@ CStringT Utf8ToThreadCodePage(const char* text, std::size_t len) {
     return CStringOrThrow(Utf8ToThreadCodePage(text, len, out), out);
 }
 
-std::int64_t Utf16Length(const char* text, std::size_t len, DWORD flags, const CodePageCalls& calls) {
+std::int64_t Utf16Length(const char* text, std::size_t len, DWORD flags,
+                         const CodePageCalls& calls) {
     std::int64_t units = 0;
     for (std::size_t pos = 0; pos < len;) {
         const std::size_t end = Utf8PieceEnd(text, pos, len);
@@ -386,7 +428,7 @@ CStringT Utf8ToStringT(char* text) {
 CStringT UTF8Convert(CStringT source, int from, int to) {
     const char* text = source.GetString();
     CStringOut out;
-    const Converted converted =
-        toolbelt::ConvertCodePage(text, std::strlen(text), static_cast<UINT>(from), static_cast<UINT>(to), out);
+    const Converted converted = toolbelt::ConvertCodePage(
+        text, std::strlen(text), static_cast<UINT>(from), static_cast<UINT>(to), out);
     return toolbelt::CStringOrThrow(converted, out);
 }

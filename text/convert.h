@@ -31,8 +31,10 @@ constexpr std::size_t kPieceLength = std::size_t(1) << 20;
 // contracts are those of MultiByteToWideChar, WideCharToMultiByte (always
 // without a default character) and GetLastError.
 struct CodePageCalls {
-    int (*multi_byte_to_wide_char)(UINT cp, DWORD flags, const char* text, int bytes, WCHAR* wide, int units);
-    int (*wide_char_to_multi_byte)(UINT cp, DWORD flags, const WCHAR* wide, int units, char* text, int bytes);
+    int (*multi_byte_to_wide_char)(UINT cp, DWORD flags, const char* text, int bytes, WCHAR* wide,
+                                   int units);
+    int (*wide_char_to_multi_byte)(UINT cp, DWORD flags, const WCHAR* wide, int units, char* text,
+                                   int bytes);
     DWORD (*get_last_error)();
 };
 

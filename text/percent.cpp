@@ -10,7 +10,8 @@ std::size_t DecodePercentEscapes(const char* src, char* dst) noexcept {
     return DecodePercentEscapes(src, std::strlen(src), dst);
 }
 
-std::size_t DecodePercentEscapes(const char* src, std::size_t n, char* dst, std::size_t* text_length) noexcept {
+std::size_t DecodePercentEscapes(const char* src, std::size_t n, char* dst,
+                                 std::size_t* text_length) noexcept {
     const unsigned char* in = reinterpret_cast<const unsigned char*>(src);
     const unsigned char* const end = in + n;
     // The rule reads the byte after a '%' and, after a digit, the next one:
@@ -55,7 +56,8 @@ std::size_t DecodePercentEscapes(const char* src, std::size_t n, char* dst, std:
     if (text_length) {
         // A decoded byte 0 ends the text for every reader.
         const void* zero = std::memchr(dst, 0, count);
-        *text_length = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - dst) : count;
+        *text_length =
+            zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - dst) : count;
     }
     return count;
 }

@@ -44,7 +44,8 @@ inline constexpr EscapeDigits kEscapeDigits;
 // not one or that decodes to a byte 0; leaves in there and out past the
 // bytes written.  Escapes often come in a row (a multibyte character): the
 // decoders take them here without going back through their run scan.
-inline void DecodeEscapeRun(const unsigned char*& in, const unsigned char* end, char*& out) noexcept {
+inline void DecodeEscapeRun(const unsigned char*& in, const unsigned char* end,
+                            char*& out) noexcept {
     while (end - in > 2 && *in == '%') {
         const unsigned value = kEscapeDigits.Pair(in[1], in[2]);
         if (value - 1 > 0xFE) return;  // not two hex digits, or a byte 0
@@ -63,7 +64,8 @@ constexpr int kInlineRunWords = 6;
 // must have room for them: it does when the output is never longer than
 // the input (dst holds n + 1 bytes and out - dst <= in - src).  With
 // separate false the output may be the input itself, a few bytes behind.
-inline void CopyToPercent(const unsigned char*& in, const unsigned char* end, char*& out, bool separate) noexcept {
+inline void CopyToPercent(const unsigned char*& in, const unsigned char* end, char*& out,
+                          bool separate) noexcept {
     using word::kBytes;
     TOOLBELT_DEBUG_ASSERT(separate || reinterpret_cast<const unsigned char*>(out) <= in);
     for (int words = 0;;) {
@@ -75,7 +77,8 @@ inline void CopyToPercent(const unsigned char*& in, const unsigned char* end, ch
         const word::Word marks = word::BytesEqual(w, '%');
         const std::size_t take = marks ? word::FirstMarked(marks) : kBytes;
         // A word stored in place must not reach input bytes not yet read.
-        if (separate || static_cast<std::size_t>(in - reinterpret_cast<const unsigned char*>(out)) >= kBytes ||
+        if (separate ||
+            static_cast<std::size_t>(in - reinterpret_cast<const unsigned char*>(out)) >= kBytes ||
             in == reinterpret_cast<const unsigned char*>(out)) {
             word::Store(out, w);
         } else {
@@ -86,8 +89,9 @@ inline void CopyToPercent(const unsigned char*& in, const unsigned char* end, ch
         if (marks) return;
         if (++words == kInlineRunWords) {
             const void* hit = std::memchr(in, '%', static_cast<std::size_t>(end - in));
-            const std::size_t run = hit ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - in)
-                                        : static_cast<std::size_t>(end - in);
+            const std::size_t run =
+                hit ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - in)
+                    : static_cast<std::size_t>(end - in);
             std::memmove(out, in, run);
             in += run;
             out += run;

@@ -105,7 +105,9 @@ bool CUrlCode::URL_UTF8_Decode(const char* src, CStringT& out) {
     // A text too long for a CStringT is a failed conversion here: this
     // decoder has a failure result, and out is left as it was.
     toolbelt::CStringOut converted;
-    if (toolbelt::ConvertCodePage(text, len, CP_UTF8, CP_ACP, converted) != toolbelt::Converted::kDone) return false;
+    if (toolbelt::ConvertCodePage(text, len, CP_UTF8, CP_ACP, converted) !=
+        toolbelt::Converted::kDone)
+        return false;
     out = converted.result;
     return true;
 }
@@ -124,7 +126,8 @@ bool CUrlCode::URL_Decode(const char* src, CStringT& out) {
     // too long for a CStringT is refused as the host's string refuses one,
     // with std::bad_alloc.
     PlusAsBlankOut converted;
-    const toolbelt::Converted result = toolbelt::ConvertCodePage(text, len, CP_UTF8, CP_ACP, converted);
+    const toolbelt::Converted result =
+        toolbelt::ConvertCodePage(text, len, CP_UTF8, CP_ACP, converted);
     if (result == toolbelt::Converted::kTooLong) throw std::bad_alloc();
     if (result == toolbelt::Converted::kDone) {
         out = converted.result;
@@ -158,6 +161,6 @@ void CUrlCode::ConvertUtf8ToANSI(const CStringT& in, CStringT& out) {
     // in may be out: convert into a string of its own first.
     const char* text = in.GetString();
     toolbelt::CStringOut converted;
-    out = toolbelt::CStringOrThrow(toolbelt::ConvertCodePage(text, std::strlen(text), CP_UTF8, CP_ACP, converted),
-                                   converted);
+    out = toolbelt::CStringOrThrow(
+        toolbelt::ConvertCodePage(text, std::strlen(text), CP_UTF8, CP_ACP, converted), converted);
 }

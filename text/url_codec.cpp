@@ -21,7 +21,8 @@ struct EncodeTable {
     constexpr EncodeTable() : e() {
         const char hex[] = "0123456789ABCDEF";
         for (int c = 0; c < 256; ++c) {
-            const bool keep = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+            const bool keep =
+                (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
             const bool blank = (c >= 0x09 && c <= 0x0D) || c == ' ';
             if (keep || blank) {
                 e[c][0] = keep ? static_cast<char>(c) : '+';
@@ -65,7 +66,8 @@ void CopyToFormMark(const unsigned char*& in, const unsigned char* end, char*& o
     namespace word = toolbelt::word;
     while (end - in >= static_cast<std::ptrdiff_t>(word::kBytes)) {
         const word::Word w = word::Load(in);
-        const word::Word marks = word::BytesEqual(w, '%') | word::BytesEqual(w, '+') | word::ZeroBytes(w);
+        const word::Word marks =
+            word::BytesEqual(w, '%') | word::BytesEqual(w, '+') | word::ZeroBytes(w);
         word::Store(out, w);
         if (marks) {
             const std::size_t take = word::FirstMarked(marks);
@@ -139,13 +141,9 @@ std::basic_string<char> ThreadCodePageString(const char* bytes, std::size_t len)
     std::basic_string<char> result;
     StringOut converted(result);
     switch (toolbelt::Utf8ToThreadCodePage(bytes, len, converted)) {
-    case toolbelt::Converted::kDone:
-        break;
-    case toolbelt::Converted::kFailed:
-        result.clear();
-        break;
-    case toolbelt::Converted::kTooLong:
-        throw std::bad_alloc();
+    case toolbelt::Converted::kDone: break;
+    case toolbelt::Converted::kFailed: result.clear(); break;
+    case toolbelt::Converted::kTooLong: throw std::bad_alloc();
     }
     return result;
 }
@@ -154,7 +152,8 @@ std::basic_string<char> ThreadCodePageString(const char* bytes, std::size_t len)
 
 CStringT URLEncode(CStringT text) {
     CStringT result;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.GetString());  // treat the bytes unsigned
+    const unsigned char* p =
+        reinterpret_cast<const unsigned char*>(text.GetString());  // treat the bytes unsigned
     // Up to the first NUL, as the argument is read as a C string.
     const std::size_t length = std::strlen(text.GetString());
     const unsigned char* const end = p + length;
@@ -168,7 +167,8 @@ CStringT URLEncode(CStringT text) {
         // last entry's four-byte store reaches at most three bytes past the
         // text, the NUL's place among them.
         std::uint64_t exact = 0;
-        for (const unsigned char* q = p; q < end; ++q) exact += static_cast<unsigned char>(kEncode.e[*q][3]);
+        for (const unsigned char* q = p; q < end; ++q)
+            exact += static_cast<unsigned char>(kEncode.e[*q][3]);
         if (exact > toolbelt::kMaxStringLength) throw std::bad_alloc();
         room = exact + 2;
     }
@@ -181,7 +181,8 @@ CStringT URLEncode(CStringT text) {
     for (; end - p >= static_cast<std::ptrdiff_t>(word::kBytes); p += word::kBytes) {
         const word::Word w = word::Load(p);
         for (std::size_t k = 0; k < word::kBytes; ++k) {
-            const unsigned c = static_cast<unsigned>(w >> (8 * (little ? k : word::kBytes - 1 - k))) & 0xFF;
+            const unsigned c =
+                static_cast<unsigned>(w >> (8 * (little ? k : word::kBytes - 1 - k))) & 0xFF;
             std::uint32_t entry;
             std::memcpy(&entry, kEncode.e[c], 4);
             std::memcpy(out, &entry, 4);

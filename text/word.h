@@ -44,10 +44,15 @@ inline bool LittleEndian() noexcept {
 // high bits.
 inline std::size_t FirstMarked(Word mask) noexcept {
     if (LittleEndian())
-        return (sizeof(Word) == 8 ? static_cast<std::size_t>(__builtin_ctzll(static_cast<unsigned long long>(mask)))
-                                  : static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)))) / 8;
-    return (sizeof(Word) == 8 ? static_cast<std::size_t>(__builtin_clzll(static_cast<unsigned long long>(mask)))
-                              : static_cast<std::size_t>(__builtin_clz(static_cast<unsigned>(mask)))) / 8;
+        return (sizeof(Word) == 8
+                    ? static_cast<std::size_t>(
+                          __builtin_ctzll(static_cast<unsigned long long>(mask)))
+                    : static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)))) /
+               8;
+    return (sizeof(Word) == 8
+                ? static_cast<std::size_t>(__builtin_clzll(static_cast<unsigned long long>(mask)))
+                : static_cast<std::size_t>(__builtin_clz(static_cast<unsigned>(mask)))) /
+           8;
 }
 
 // The number of bytes with the high bit set among the n bytes at p.  Counts

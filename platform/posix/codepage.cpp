@@ -38,9 +38,9 @@ int Finish(long count) {
 
 // The code page a conversion works in, as both conversions find it.
 struct Target {
-    UINT cp;               // an explicit number: CP_ACP and CP_THREAD_ACP resolved
-    bool implicit;         // named as CP_ACP or CP_THREAD_ACP
-    const Table* table;    // null for UTF-8
+    UINT cp;             // an explicit number: CP_ACP and CP_THREAD_ACP resolved
+    bool implicit;       // named as CP_ACP or CP_THREAD_ACP
+    const Table* table;  // null for UTF-8
 };
 
 // What both conversions start with: their arguments checked as Windows
@@ -48,7 +48,8 @@ struct Target {
 // negative and an output exactly when that count is not 0, the output
 // somewhere else than the input), then the code page resolved and its table
 // found.  False, with the last error set, when the call ends here.
-bool Start(UINT code_page, const void* in, int in_count, const void* out, int out_count, Target& target) {
+bool Start(UINT code_page, const void* in, int in_count, const void* out, int out_count,
+           Target& target) {
     if (!in || in_count == 0 || out_count < 0 || (!out && out_count != 0) || (out && in == out)) {
         Fail(ERROR_INVALID_PARAMETER);
         return false;
@@ -71,8 +72,8 @@ bool Start(UINT code_page, const void* in, int in_count, const void* out, int ou
 
 }  // namespace
 
-int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteStr, int cbMultiByte, LPWSTR lpWideCharStr,
-                        int cchWideChar) {
+int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteStr, int cbMultiByte,
+                        LPWSTR lpWideCharStr, int cchWideChar) {
     Target target;
     if (!Start(CodePage, lpMultiByteStr, cbMultiByte, lpWideCharStr, cchWideChar, target)) return 0;
     const UINT cp = target.cp;
@@ -91,13 +92,15 @@ int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCCH lpMultiByteStr, int 
         cbMultiByte < 0 ? std::strlen(lpMultiByteStr) + 1 : static_cast<std::size_t>(cbMultiByte);
     const auto* in = reinterpret_cast<const unsigned char*>(lpMultiByteStr);
     const std::size_t room = static_cast<std::size_t>(cchWideChar);
-    const long count = table ? toolbelt::codepage::TableToUtf16(*table, in, n, lpWideCharStr, room, strict)
-                             : toolbelt::codepage::Utf8ToUtf16(in, n, lpWideCharStr, room, strict);
+    const long count =
+        table ? toolbelt::codepage::TableToUtf16(*table, in, n, lpWideCharStr, room, strict)
+              : toolbelt::codepage::Utf8ToUtf16(in, n, lpWideCharStr, room, strict);
     return Finish(count);
 }
 
-int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharStr, int cchWideChar, LPSTR lpMultiByteStr,
-                        int cbMultiByte, LPCCH lpDefaultChar, LPBOOL lpUsedDefaultChar) {
+int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharStr, int cchWideChar,
+                        LPSTR lpMultiByteStr, int cbMultiByte, LPCCH lpDefaultChar,
+                        LPBOOL lpUsedDefaultChar) {
     Target target;
     if (!Start(CodePage, lpWideCharStr, cchWideChar, lpMultiByteStr, cbMultiByte, target)) return 0;
     const UINT cp = target.cp;
@@ -129,12 +132,14 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWCH lpWideCharStr, int 
     if (lpDefaultChar) {
         const auto* d = reinterpret_cast<const unsigned char*>(lpDefaultChar);
         default_char = d[0];
-        if (table->pairs && d[0] != 0 && d[1] != 0 && table->single[d[0]] == toolbelt::codepage::kLead)
+        if (table->pairs && d[0] != 0 && d[1] != 0 &&
+            table->single[d[0]] == toolbelt::codepage::kLead)
             default_char = static_cast<unsigned>(d[0]) << 8 | d[1];
     }
     bool used = false;
-    const long count = toolbelt::codepage::Utf16ToTable(*table, lpWideCharStr, n, out, room, default_char, strict,
-                                                        lpUsedDefaultChar ? &used : nullptr);
+    const long count =
+        toolbelt::codepage::Utf16ToTable(*table, lpWideCharStr, n, out, room, default_char, strict,
+                                         lpUsedDefaultChar ? &used : nullptr);
     if (lpUsedDefaultChar && count >= 0) *lpUsedDefaultChar = used ? TRUE : FALSE;
     return Finish(count);
 }

@@ -21,7 +21,8 @@ constexpr long kNoRoom = -2;
 // Markers in the decode tables.  Neither is a character that any code page
 // decodes to: both are Unicode noncharacters.
 constexpr char16_t kUnmapped = 0xFFFF;  // no character: one U+FFFD for the unit
-constexpr char16_t kLead = 0xFFFE;      // single[]: a lead byte; pairs[]: the second byte does not belong
+constexpr char16_t kLead =
+    0xFFFE;  // single[]: a lead byte; pairs[]: the second byte does not belong
 constexpr std::uint16_t kNoCode = 0xFFFF;        // encode16[]: the character has no code
 constexpr std::uint32_t kNoCode32 = 0xFFFFFFFF;  // encode32[]
 
@@ -32,7 +33,8 @@ constexpr std::size_t kFourByteBmpCodes = 39420;
 constexpr std::size_t kFourByteSupplementary = 189000;
 
 inline std::size_t FourByteIndex(unsigned b1, unsigned b2, unsigned b3, unsigned b4) {
-    return ((static_cast<std::size_t>(b1 - 0x81) * 10 + (b2 - 0x30)) * 126 + (b3 - 0x81)) * 10 + (b4 - 0x30);
+    return ((static_cast<std::size_t>(b1 - 0x81) * 10 + (b2 - 0x30)) * 126 + (b3 - 0x81)) * 10 +
+           (b4 - 0x30);
 }
 
 // A code page's conversion tables, built once per process and never changed
@@ -96,16 +98,18 @@ bool BuildJohabDecode(Table& t);
 // UTF-8 (code page 65001).  Malformed input decodes to one U+FFFD for each
 // maximal ill-formed subsequence, or fails in strict mode.  Lone surrogates
 // encode as U+FFFD, or fail in strict mode.
-long Utf8ToUtf16(const unsigned char* in, std::size_t n, char16_t* out, std::size_t room, bool strict);
-long Utf16ToUtf8(const char16_t* in, std::size_t n, unsigned char* out, std::size_t room, bool strict);
+long Utf8ToUtf16(const unsigned char* in, std::size_t n, char16_t* out, std::size_t room,
+                 bool strict);
+long Utf16ToUtf8(const char16_t* in, std::size_t n, unsigned char* out, std::size_t room,
+                 bool strict);
 
 // A table code page.  Unmappable characters become default_char (one byte,
 // or lead << 8 | trail), and *used_default, if given, is set when that
 // happens; in strict mode they fail instead.
-long TableToUtf16(const Table& t, const unsigned char* in, std::size_t n, char16_t* out, std::size_t room,
-                  bool strict);
-long Utf16ToTable(const Table& t, const char16_t* in, std::size_t n, unsigned char* out, std::size_t room,
-                  unsigned default_char, bool strict, bool* used_default);
+long TableToUtf16(const Table& t, const unsigned char* in, std::size_t n, char16_t* out,
+                  std::size_t room, bool strict);
+long Utf16ToTable(const Table& t, const char16_t* in, std::size_t n, unsigned char* out,
+                  std::size_t room, unsigned default_char, bool strict, bool* used_default);
 
 // The code page of the process's locale environment, read once (CP_ACP).
 UINT ProcessCodePage();

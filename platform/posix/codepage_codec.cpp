@@ -27,8 +27,8 @@ typedef std::uint8_t Bytes8 __attribute__((vector_size(8)));
 
 // One GB18030 four-byte sequence at in[0..n) (in[1] is a digit): its length,
 // and its one or two units, or false when it is malformed or unassigned.
-bool DecodeFourBytes(const Table& t, const unsigned char* in, std::size_t n, std::size_t& len, char16_t& ch,
-                     char16_t& second, std::size_t& units) {
+bool DecodeFourBytes(const Table& t, const unsigned char* in, std::size_t n, std::size_t& len,
+                     char16_t& ch, char16_t& second, std::size_t& units) {
     // Lead, digit, lead-range byte, digit; the longest well-formed start
     // is what a malformed sequence takes.
     if (n < 3 || in[2] < 0x81 || in[2] > 0xFE) {
@@ -56,7 +56,8 @@ bool DecodeFourBytes(const Table& t, const unsigned char* in, std::size_t n, std
 
 // Long on purpose: one loop, no calls, its counters in registers, in every conversion from a table.
 template <Mode kMode, bool kStrict>
-long Decode(const Table& t, const unsigned char* in, std::size_t n, char16_t* out, std::size_t room) {
+long Decode(const Table& t, const unsigned char* in, std::size_t n, char16_t* out,
+            std::size_t room) {
     constexpr bool kWrite = kMode != Mode::kCount;
     constexpr bool kCheck = kMode == Mode::kChecked;
     // Unchecked writing relies on room for the most the input can give.
@@ -127,17 +128,19 @@ long Decode(const Table& t, const unsigned char* in, std::size_t n, char16_t* ou
 }
 
 template <Mode kMode>
-long DecodeIn(const Table& t, const unsigned char* in, std::size_t n, char16_t* out, std::size_t room,
-              bool strict) {
-    return strict ? Decode<kMode, true>(t, in, n, out, room) : Decode<kMode, false>(t, in, n, out, room);
+long DecodeIn(const Table& t, const unsigned char* in, std::size_t n, char16_t* out,
+              std::size_t room, bool strict) {
+    return strict ? Decode<kMode, true>(t, in, n, out, room)
+                  : Decode<kMode, false>(t, in, n, out, room);
 }
 
 // ---- encoding --------------------------------------------------------------
 
 // Single- and double-byte code pages: every character's code is in encode16.
 template <Mode kMode>
-long Encode16(const Table& t, const char16_t* __restrict in, std::size_t n, unsigned char* __restrict out,
-              std::size_t room, unsigned default_char, bool* used_default) {
+long Encode16(const Table& t, const char16_t* __restrict in, std::size_t n,
+              unsigned char* __restrict out, std::size_t room, unsigned default_char,
+              bool* used_default) {
     constexpr bool kWrite = kMode != Mode::kCount;
     constexpr bool kCheck = kMode == Mode::kChecked;
     std::size_t o = 0;
@@ -189,8 +192,9 @@ long Encode16(const Table& t, const char16_t* __restrict in, std::size_t n, unsi
 // GB18030: codes of one, two or four bytes, and four-byte codes for the
 // characters beyond the BMP.
 template <Mode kMode>
-long EncodeGb18030(const Table& t, const char16_t* __restrict in, std::size_t n, unsigned char* __restrict out,
-                   std::size_t room, unsigned default_char, bool strict, bool* used_default) {
+long EncodeGb18030(const Table& t, const char16_t* __restrict in, std::size_t n,
+                   unsigned char* __restrict out, std::size_t room, unsigned default_char,
+                   bool strict, bool* used_default) {
     constexpr bool kWrite = kMode != Mode::kCount;
     constexpr bool kCheck = kMode == Mode::kChecked;
     const std::uint32_t* const encode = t.encode32;
@@ -239,8 +243,9 @@ long EncodeGb18030(const Table& t, const char16_t* __restrict in, std::size_t n,
 // Single-byte code pages: one byte for every unit, so the output keeps step
 // with the input and only the room needs checking.
 template <Mode kMode>
-long EncodeSingle(const Table& t, const char16_t* __restrict in, std::size_t n, unsigned char* __restrict out,
-                  std::size_t room, unsigned default_char, bool* used_default) {
+long EncodeSingle(const Table& t, const char16_t* __restrict in, std::size_t n,
+                  unsigned char* __restrict out, std::size_t room, unsigned default_char,
+                  bool* used_default) {
     const std::uint16_t* const encode = t.encode16;
     bool used = false;
     if (kMode == Mode::kCount) {
@@ -283,7 +288,8 @@ long Encode(const Table& t, const char16_t* in, std::size_t n, unsigned char* ou
             unsigned default_char, bool strict, bool* used_default) {
     // Unchecked writing relies on room for the most the input can need.
     if (kMode == Mode::kUnchecked) TOOLBELT_DEBUG_ASSERT(room / (t.gb18030 ? 4 : 2) >= n);
-    if (t.encode32) return EncodeGb18030<kMode>(t, in, n, out, room, default_char, strict, used_default);
+    if (t.encode32)
+        return EncodeGb18030<kMode>(t, in, n, out, room, default_char, strict, used_default);
     if (!t.pairs) return EncodeSingle<kMode>(t, in, n, out, room, default_char, used_default);
     // Every unit has a code or the default in the other code pages: strict
     // (WC_ERR_INVALID_CHARS) is refused for them before this.
@@ -292,8 +298,8 @@ long Encode(const Table& t, const char16_t* in, std::size_t n, unsigned char* ou
 
 }  // namespace
 
-long TableToUtf16(const Table& t, const unsigned char* in, std::size_t n, char16_t* out, std::size_t room,
-                  bool strict) {
+long TableToUtf16(const Table& t, const unsigned char* in, std::size_t n, char16_t* out,
+                  std::size_t room, bool strict) {
     if (!out) {
         // Single-byte code pages give one unit per byte.
         if (!t.pairs && !strict) return static_cast<long>(n);
@@ -304,12 +310,13 @@ long TableToUtf16(const Table& t, const unsigned char* in, std::size_t n, char16
     return DecodeIn<Mode::kChecked>(t, in, n, out, room, strict);
 }
 
-long Utf16ToTable(const Table& t, const char16_t* in, std::size_t n, unsigned char* out, std::size_t room,
-                  unsigned default_char, bool strict, bool* used_default) {
+long Utf16ToTable(const Table& t, const char16_t* in, std::size_t n, unsigned char* out,
+                  std::size_t room, unsigned default_char, bool strict, bool* used_default) {
     if (!out) return Encode<Mode::kCount>(t, in, n, nullptr, 0, default_char, strict, used_default);
     // At most two bytes a unit, the default character included; GB18030
     // has four-byte codes for single units.
-    if (n * (t.gb18030 ? 4 : 2) <= room) return Encode<Mode::kUnchecked>(t, in, n, out, room, default_char, strict, used_default);
+    if (n * (t.gb18030 ? 4 : 2) <= room)
+        return Encode<Mode::kUnchecked>(t, in, n, out, room, default_char, strict, used_default);
     return Encode<Mode::kChecked>(t, in, n, out, room, default_char, strict, used_default);
 }
 

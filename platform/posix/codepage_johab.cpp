@@ -51,10 +51,12 @@ char16_t Hangul(unsigned code) {
     const int m = Medial(code >> 5 & 31);
     const int f = Final(code & 31);
     if (i == -1 || m == -1 || f == -1) return kUnmapped;
-    if (i >= 0 && m >= 0) return static_cast<char16_t>(0xAC00 + (i * 21 + m) * 28 + (f == kFill ? 0 : f));
-    if (i >= 0 && f == kFill) return static_cast<char16_t>(0x1100 + i);        // choseong
+    if (i >= 0 && m >= 0)
+        return static_cast<char16_t>(0xAC00 + (i * 21 + m) * 28 + (f == kFill ? 0 : f));
+    if (i >= 0 && f == kFill) return static_cast<char16_t>(0x1100 + i);                // choseong
     if (i == kFill && m >= 0 && f == kFill) return static_cast<char16_t>(0x1161 + m);  // jungseong
-    if (i == kFill && m == kFill && f >= 1) return static_cast<char16_t>(0x11A8 + f - 1);  // jongseong
+    if (i == kFill && m == kFill && f >= 1)
+        return static_cast<char16_t>(0x11A8 + f - 1);  // jongseong
     return kUnmapped;
 }
 
@@ -73,7 +75,8 @@ char16_t Conjoining(char16_t compatibility) {
     UErrorCode error = U_ZERO_ERROR;
     const UNormalizer2* nfkd = unorm2_getNFKDInstance(&error);
     UChar out[4];
-    const int32_t n = U_SUCCESS(error) ? unorm2_getRawDecomposition(nfkd, compatibility, out, 4, &error) : 0;
+    const int32_t n =
+        U_SUCCESS(error) ? unorm2_getRawDecomposition(nfkd, compatibility, out, 4, &error) : 0;
     return U_SUCCESS(error) && n == 1 ? static_cast<char16_t>(out[0]) : kUnmapped;
 }
 
@@ -83,7 +86,8 @@ bool BuildJohabDecode(Table& t) {
     const Table* ksc = FindTable(949);
     if (!ksc || !ksc->pairs) return false;
 
-    for (unsigned b = 0; b < 256; ++b) t.single[b] = b < 0x84 ? static_cast<char16_t>(b) : kUnmapped;
+    for (unsigned b = 0; b < 256; ++b)
+        t.single[b] = b < 0x84 ? static_cast<char16_t>(b) : kUnmapped;
     for (unsigned b = 0x84; b <= 0xD3; ++b) t.single[b] = kLead;
     for (unsigned b = 0xD8; b <= 0xDE; ++b) t.single[b] = kLead;
     for (unsigned b = 0xE0; b <= 0xF9; ++b) t.single[b] = kLead;
@@ -94,7 +98,8 @@ bool BuildJohabDecode(Table& t) {
         const unsigned trail = code & 0xFF;
         char16_t ch = kLead;
         if (lead >= 0x84 && lead <= 0xD3) {
-            if ((trail >= 0x41 && trail <= 0x7E) || (trail >= 0x81 && trail <= 0xFE)) ch = Hangul(code);
+            if ((trail >= 0x41 && trail <= 0x7E) || (trail >= 0x81 && trail <= 0xFE))
+                ch = Hangul(code);
         } else if (lead >= 0xD8 && lead <= 0xF9 && lead != 0xDF) {
             const int index = PairIndex(trail);
             if (index < 0) {
@@ -104,7 +109,8 @@ bool BuildJohabDecode(Table& t) {
             } else {
                 // Symbols from KS X 1001 row 1 on at D9, Hanja from row 42
                 // on at E0; EUC-KR puts row r, cell c at A0 + r, A0 + c.
-                const unsigned first = lead >= 0xE0 ? 42 + 2 * (lead - 0xE0) : 1 + 2 * (lead - 0xD9);
+                const unsigned first =
+                    lead >= 0xE0 ? 42 + 2 * (lead - 0xE0) : 1 + 2 * (lead - 0xD9);
                 const unsigned row = first + static_cast<unsigned>(index) / 94;
                 const unsigned cell = static_cast<unsigned>(index) % 94 + 1;
                 ch = ksc->pairs[(0xA0 + row) << 8 | (0xA0 + cell)];

@@ -50,12 +50,12 @@ UINT Lookup(const char* name) {
         UINT code_page;
     };
     static constexpr Name kNames[] = {
-        {"utf8", CP_UTF8},      {"ansix341968", CP_ACP}, {"ascii", CP_ACP},     {"usascii", CP_ACP},
-        {"gbk", 936},           {"gb2312", 936},         {"euccn", 936},        {"gb18030", 54936},
-        {"big5", 950},          {"big5hkscs", 950},      {"euckr", 949},        {"uhc", 949},
-        {"sjis", 932},          {"shiftjis", 932},       {"windows31j", 932},   {"mskanji", 932},
-        {"johab", 1361},        {"tis620", 874},         {"koi8r", 20866},      {"koi8u", 21866},
-        {"iso885913", 28603},   {"iso885915", 28605},
+        {"utf8", CP_UTF8},    {"ansix341968", CP_ACP}, {"ascii", CP_ACP},   {"usascii", CP_ACP},
+        {"gbk", 936},         {"gb2312", 936},         {"euccn", 936},      {"gb18030", 54936},
+        {"big5", 950},        {"big5hkscs", 950},      {"euckr", 949},      {"uhc", 949},
+        {"sjis", 932},        {"shiftjis", 932},       {"windows31j", 932}, {"mskanji", 932},
+        {"johab", 1361},      {"tis620", 874},         {"koi8r", 20866},    {"koi8u", 21866},
+        {"iso885913", 28603}, {"iso885915", 28605},
     };
     for (const Name& n : kNames)
         if (std::strcmp(n.name, name) == 0) return n.code_page;
@@ -64,7 +64,8 @@ UINT Lookup(const char* name) {
         const UINT part = Number(rest);
         return part >= 1 && part <= 9 ? 28590 + part : kUnsupported;
     }
-    if (StartsWith(name, "windows", rest) || StartsWith(name, "cp", rest) || StartsWith(name, "ibm", rest))
+    if (StartsWith(name, "windows", rest) || StartsWith(name, "cp", rest) ||
+        StartsWith(name, "ibm", rest))
         return Number(rest);
     return kUnsupported;
 }
@@ -72,7 +73,8 @@ UINT Lookup(const char* name) {
 // The codeset named by a locale name: its real one when the locale exists,
 // else the part of the name after the dot.
 UINT CodePageOfLocale(const char* name) {
-    if (!name || !*name || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0) return CP_UTF8;
+    if (!name || !*name || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0)
+        return CP_UTF8;
     UINT cp = kUnsupported;
     if (locale_t loc = newlocale(LC_CTYPE_MASK, name, static_cast<locale_t>(0))) {
         cp = CodePageOfCodeset(nl_langinfo_l(CODESET, loc));
@@ -140,7 +142,8 @@ UINT ThreadCodePage() {
     // Comparing the text, not the pointer: a freed locale's storage may be
     // reused by another.
     locale_t loc = uselocale(static_cast<locale_t>(0));
-    const char* codeset = loc == LC_GLOBAL_LOCALE ? nl_langinfo(CODESET) : nl_langinfo_l(CODESET, loc);
+    const char* codeset =
+        loc == LC_GLOBAL_LOCALE ? nl_langinfo(CODESET) : nl_langinfo_l(CODESET, loc);
     if (!codeset) return ProcessCodePage();
     ThreadCache& cache = t_cache;
     if (!SameName(codeset, cache.codeset)) {

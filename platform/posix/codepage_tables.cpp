@@ -32,17 +32,28 @@ struct Source {
 };
 
 constexpr Source kSources[] = {
-    {437, "windows-437"},   {850, "windows-850"},   {852, "windows-852"},   {855, "windows-855"},
-    {857, "windows-857"},   {860, "ibm-860_P100-1995"}, {861, "windows-861"}, {862, "windows-862"},
-    {863, "ibm-863_P100-1995"}, {864, "ibm-864_X110-1999"}, {865, "ibm-865_P100-1995"},
-    {866, "windows-866"},   {869, "windows-869"},   {874, "windows-874"},   {932, "windows-932"},
-    {936, "windows-936"},   {949, "windows-949"},   {950, "windows-950"},   {1250, "windows-1250"},
-    {1251, "windows-1251"}, {1252, "windows-1252"}, {1253, "windows-1253"}, {1254, "windows-1254"},
-    {1255, "windows-1255"}, {1256, "windows-1256"}, {1257, "windows-1257"}, {1258, "windows-1258"},
-    {1361, nullptr},        {20127, "US-ASCII"},    {20866, "windows-20866"}, {21866, "windows-21866"},
-    {28591, "ISO-8859-1"},  {28592, "windows-28592"}, {28593, "windows-28593"}, {28594, "windows-28594"},
-    {28595, "windows-28595"}, {28596, "windows-28596"}, {28597, "windows-28597"}, {28598, "windows-28598"},
-    {28599, "windows-28599"}, {28603, "windows-28603"}, {28605, "windows-28605"}, {54936, "gb18030"},
+    {437, "windows-437"},       {850, "windows-850"},
+    {852, "windows-852"},       {855, "windows-855"},
+    {857, "windows-857"},       {860, "ibm-860_P100-1995"},
+    {861, "windows-861"},       {862, "windows-862"},
+    {863, "ibm-863_P100-1995"}, {864, "ibm-864_X110-1999"},
+    {865, "ibm-865_P100-1995"}, {866, "windows-866"},
+    {869, "windows-869"},       {874, "windows-874"},
+    {932, "windows-932"},       {936, "windows-936"},
+    {949, "windows-949"},       {950, "windows-950"},
+    {1250, "windows-1250"},     {1251, "windows-1251"},
+    {1252, "windows-1252"},     {1253, "windows-1253"},
+    {1254, "windows-1254"},     {1255, "windows-1255"},
+    {1256, "windows-1256"},     {1257, "windows-1257"},
+    {1258, "windows-1258"},     {1361, nullptr},
+    {20127, "US-ASCII"},        {20866, "windows-20866"},
+    {21866, "windows-21866"},   {28591, "ISO-8859-1"},
+    {28592, "windows-28592"},   {28593, "windows-28593"},
+    {28594, "windows-28594"},   {28595, "windows-28595"},
+    {28596, "windows-28596"},   {28597, "windows-28597"},
+    {28598, "windows-28598"},   {28599, "windows-28599"},
+    {28603, "windows-28603"},   {28605, "windows-28605"},
+    {54936, "gb18030"},
 };
 constexpr std::size_t kCount = sizeof kSources / sizeof kSources[0];
 
@@ -60,31 +71,75 @@ struct Override {
 constexpr Override kOverrides[] = {
     // IBM's tables rotate the controls 1A, 1C and 7F (IBM's picture
     // characters); Windows keeps them as they are.
-    {437, 0x1A, 0x1A}, {437, 0x1C, 0x1C}, {437, 0x7F, 0x7F},
-    {850, 0x1A, 0x1A}, {850, 0x1C, 0x1C}, {850, 0x7F, 0x7F},
-    {852, 0x1A, 0x1A}, {852, 0x1C, 0x1C}, {852, 0x7F, 0x7F},
-    {855, 0x1A, 0x1A}, {855, 0x1C, 0x1C}, {855, 0x7F, 0x7F},
-    {857, 0x1A, 0x1A}, {857, 0x1C, 0x1C}, {857, 0x7F, 0x7F},
-    {860, 0x1A, 0x1A}, {860, 0x1C, 0x1C}, {860, 0x7F, 0x7F},
-    {861, 0x1A, 0x1A}, {861, 0x1C, 0x1C}, {861, 0x7F, 0x7F},
-    {862, 0x1A, 0x1A}, {862, 0x1C, 0x1C}, {862, 0x7F, 0x7F},
-    {863, 0x1A, 0x1A}, {863, 0x1C, 0x1C}, {863, 0x7F, 0x7F},
-    {864, 0x1A, 0x1A}, {864, 0x1C, 0x1C}, {864, 0x7F, 0x7F},
-    {865, 0x1A, 0x1A}, {865, 0x1C, 0x1C}, {865, 0x7F, 0x7F},
-    {866, 0x1A, 0x1A}, {866, 0x1C, 0x1C}, {866, 0x7F, 0x7F},
-    {869, 0x1A, 0x1A}, {869, 0x1C, 0x1C}, {869, 0x7F, 0x7F},
-    {932, 0x1A, 0x1A}, {932, 0x1C, 0x1C}, {932, 0x7F, 0x7F},
+    {437, 0x1A, 0x1A},
+    {437, 0x1C, 0x1C},
+    {437, 0x7F, 0x7F},
+    {850, 0x1A, 0x1A},
+    {850, 0x1C, 0x1C},
+    {850, 0x7F, 0x7F},
+    {852, 0x1A, 0x1A},
+    {852, 0x1C, 0x1C},
+    {852, 0x7F, 0x7F},
+    {855, 0x1A, 0x1A},
+    {855, 0x1C, 0x1C},
+    {855, 0x7F, 0x7F},
+    {857, 0x1A, 0x1A},
+    {857, 0x1C, 0x1C},
+    {857, 0x7F, 0x7F},
+    {860, 0x1A, 0x1A},
+    {860, 0x1C, 0x1C},
+    {860, 0x7F, 0x7F},
+    {861, 0x1A, 0x1A},
+    {861, 0x1C, 0x1C},
+    {861, 0x7F, 0x7F},
+    {862, 0x1A, 0x1A},
+    {862, 0x1C, 0x1C},
+    {862, 0x7F, 0x7F},
+    {863, 0x1A, 0x1A},
+    {863, 0x1C, 0x1C},
+    {863, 0x7F, 0x7F},
+    {864, 0x1A, 0x1A},
+    {864, 0x1C, 0x1C},
+    {864, 0x7F, 0x7F},
+    {865, 0x1A, 0x1A},
+    {865, 0x1C, 0x1C},
+    {865, 0x7F, 0x7F},
+    {866, 0x1A, 0x1A},
+    {866, 0x1C, 0x1C},
+    {866, 0x7F, 0x7F},
+    {869, 0x1A, 0x1A},
+    {869, 0x1C, 0x1C},
+    {869, 0x7F, 0x7F},
+    {932, 0x1A, 0x1A},
+    {932, 0x1C, 0x1C},
+    {932, 0x7F, 0x7F},
     // Windows' E6 is the micro sign, IBM's the Greek letter mu.
-    {437, 0xE6, 0x00B5}, {860, 0xE6, 0x00B5}, {861, 0xE6, 0x00B5}, {862, 0xE6, 0x00B5},
-    {863, 0xE6, 0x00B5}, {865, 0xE6, 0x00B5},
+    {437, 0xE6, 0x00B5},
+    {860, 0xE6, 0x00B5},
+    {861, 0xE6, 0x00B5},
+    {862, 0xE6, 0x00B5},
+    {863, 0xE6, 0x00B5},
+    {865, 0xE6, 0x00B5},
     {852, 0xAA, 0x00AC},
     // Arabic DOS: Windows' table is older than IBM's.
-    {864, 0x9B, 0x009B}, {864, 0x9C, 0x009C}, {864, 0x9F, 0x009F}, {864, 0xD7, 0xFEC1},
-    {864, 0xD8, 0xFEC5}, {864, 0xF1, 0x0651},
+    {864, 0x9B, 0x009B},
+    {864, 0x9C, 0x009C},
+    {864, 0x9F, 0x009F},
+    {864, 0xD7, 0xFEC1},
+    {864, 0xD8, 0xFEC5},
+    {864, 0xF1, 0x0651},
     // Greek DOS: Windows keeps the C1 controls where IBM has nothing.
-    {869, 0x80, 0x0080}, {869, 0x81, 0x0081}, {869, 0x82, 0x0082}, {869, 0x83, 0x0083},
-    {869, 0x84, 0x0084}, {869, 0x85, 0x0085}, {869, 0x87, 0x0087}, {869, 0x93, 0x0093},
-    {869, 0x94, 0x0094}, {869, 0x88, 0x00B7}, {869, 0xEF, 0x0384},
+    {869, 0x80, 0x0080},
+    {869, 0x81, 0x0081},
+    {869, 0x82, 0x0082},
+    {869, 0x83, 0x0083},
+    {869, 0x84, 0x0084},
+    {869, 0x85, 0x0085},
+    {869, 0x87, 0x0087},
+    {869, 0x93, 0x0093},
+    {869, 0x94, 0x0094},
+    {869, 0x88, 0x00B7},
+    {869, 0xEF, 0x0384},
     {932, 0x80, 0x0080},
     {1253, 0xAA, kUnmapped},
     {1255, 0xCA, 0x05BA},
@@ -92,14 +147,23 @@ constexpr Override kOverrides[] = {
     // decomposes the compatibility filler to the vowel filler; three
     // archaic jamo are initial consonants where Unicode has finals or
     // another initial.
-    {1361, 0xDAD4, 0x115F}, {1361, 0xDAE7, 0x1128}, {1361, 0xDAF2, 0x1145}, {1361, 0xDAF3, 0x1146},
+    {1361, 0xDAD4, 0x115F},
+    {1361, 0xDAE7, 0x1128},
+    {1361, 0xDAF2, 0x1145},
+    {1361, 0xDAF3, 0x1146},
     // KOI8-U: Windows has the Ukrainian short U where ICU has box drawing.
-    {21866, 0xAE, 0x045E}, {21866, 0xBE, 0x040E},
+    {21866, 0xAE, 0x045E},
+    {21866, 0xBE, 0x040E},
     // ISO 8859-7 as of 1987: modifier-letter apostrophes, no euro or drachma.
-    {28597, 0xA1, 0x02BD}, {28597, 0xA2, 0x02BC}, {28597, 0xA4, kUnmapped}, {28597, 0xA5, kUnmapped},
+    {28597, 0xA1, 0x02BD},
+    {28597, 0xA2, 0x02BC},
+    {28597, 0xA4, kUnmapped},
+    {28597, 0xA5, kUnmapped},
     {28597, 0xAA, kUnmapped},
     // ISO 8859-8: overline, no direction marks.
-    {28598, 0xAF, 0x203E}, {28598, 0xFD, kUnmapped}, {28598, 0xFE, kUnmapped},
+    {28598, 0xAF, 0x203E},
+    {28598, 0xFD, kUnmapped},
+    {28598, 0xFE, kUnmapped},
 };
 
 // Windows decodes the undefined single bytes of these code pages to
@@ -111,9 +175,9 @@ struct Placeholders {
 };
 
 constexpr Placeholders kPlaceholders[] = {
-    {857, 0xF8BB},   {864, 0xF8BE},   {874, 0xF8C1},   {932, 0xF8F0},   {936, 0xF8F5},
-    {949, 0xF8F7},   {950, 0xF8F8},   {1253, 0xF8F9},  {1255, 0xF88D},  {1257, 0xF8FC},
-    {1361, 0xF8EC},  {28593, 0xF7F5}, {28596, 0xF7C8}, {28597, 0xF7C2}, {28598, 0xF79C},
+    {857, 0xF8BB},  {864, 0xF8BE},   {874, 0xF8C1},   {932, 0xF8F0},   {936, 0xF8F5},
+    {949, 0xF8F7},  {950, 0xF8F8},   {1253, 0xF8F9},  {1255, 0xF88D},  {1257, 0xF8FC},
+    {1361, 0xF8EC}, {28593, 0xF7F5}, {28596, 0xF7C8}, {28597, 0xF7C2}, {28598, 0xF79C},
 };
 
 // The range that Windows' placeholders come from; no defined byte of a
@@ -175,8 +239,8 @@ public:
         char* target = reinterpret_cast<char*>(out);
         const UChar* source = reinterpret_cast<const UChar*>(&ch);
         UErrorCode error = U_ZERO_ERROR;
-        ucnv_fromUnicode(cnv_, &target, reinterpret_cast<char*>(out) + 8, &source, source + 1, nullptr, true,
-                         &error);
+        ucnv_fromUnicode(cnv_, &target, reinterpret_cast<char*>(out) + 8, &source, source + 1,
+                         nullptr, true, &error);
         if (U_FAILURE(error)) return 0;
         return static_cast<int>(target - reinterpret_cast<char*>(out));
     }
@@ -201,7 +265,10 @@ void DecodeFromIcu(Converter& cnv, Table& t) {
         char16_t ch = 0;
         switch (cnv.Decode(&byte, 1, ch)) {
         case Converter::Result::kChar: t.single[b] = ch; break;
-        case Converter::Result::kTruncated: t.single[b] = kLead; any_lead = true; break;
+        case Converter::Result::kTruncated:
+            t.single[b] = kLead;
+            any_lead = true;
+            break;
         default: t.single[b] = kUnmapped; break;
         }
     }
@@ -228,8 +295,9 @@ void DecodeFromIcu(Converter& cnv, Table& t) {
     if (t.gb18030) {
         t.four = new char16_t[kFourByteBmpCodes];
         for (std::size_t i = 0; i < kFourByteBmpCodes; ++i) {
-            const char bytes[4] = {static_cast<char>(0x81 + i / 12600), static_cast<char>(0x30 + i / 1260 % 10),
-                                   static_cast<char>(0x81 + i / 10 % 126), static_cast<char>(0x30 + i % 10)};
+            const char bytes[4] = {
+                static_cast<char>(0x81 + i / 12600), static_cast<char>(0x30 + i / 1260 % 10),
+                static_cast<char>(0x81 + i / 10 % 126), static_cast<char>(0x30 + i % 10)};
             char16_t ch = 0;
             t.four[i] = cnv.Decode(bytes, 4, ch) == Converter::Result::kChar ? ch : 0;
         }
@@ -253,7 +321,8 @@ void EncodeFromIcu(Converter& cnv, Table& t) {
             case 1: code = bytes[0]; break;
             case 2: code = static_cast<std::uint32_t>(bytes[0]) << 8 | bytes[1]; break;
             case 4:
-                if (t.gb18030) code = 0x10000 + FourByteIndex(bytes[0], bytes[1], bytes[2], bytes[3]);
+                if (t.gb18030)
+                    code = 0x10000 + FourByteIndex(bytes[0], bytes[1], bytes[2], bytes[3]);
                 break;
             default: break;
             }
@@ -353,7 +422,8 @@ const Table* Build(const Source& source) {
             const unsigned code = t->encode16[c];
             const unsigned first = code < 0x100 ? code : code >> 8;
             const unsigned second = code < 0x100 ? 0 : code & 0xFF;
-            std::uint8_t bytes[2] = {static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(second)};
+            std::uint8_t bytes[2] = {static_cast<std::uint8_t>(first),
+                                     static_cast<std::uint8_t>(second)};
             std::memcpy(&t->encode_bytes[c], bytes, 2);
             if (code == kNoCode) t->encode_bytes[c] = kNoCode;
         }
@@ -370,10 +440,10 @@ const Table* Build(const Source& source) {
 // Every conversion looks its code page up, so the slot of a number is read
 // from arrays indexed by it (the numbers lie in four clusters).
 struct SlotIndex {
-    signed char low[1400];     // 0-1399
-    signed char us[2000];      // 20000-21999
-    signed char iso[16];       // 28590-28605
-    signed char gb18030;       // 54936
+    signed char low[1400];  // 0-1399
+    signed char us[2000];   // 20000-21999
+    signed char iso[16];    // 28590-28605
+    signed char gb18030;    // 54936
 };
 
 constexpr SlotIndex MakeSlotIndex() {
@@ -414,7 +484,8 @@ const Table* FindTable(UINT cp) {
     if (i < 0) return nullptr;
     Slot& slot = g_slots[i];
     if (const Table* t = slot.table.load(std::memory_order_acquire)) return t;
-    std::call_once(slot.once, [&] { slot.table.store(Build(kSources[i]), std::memory_order_release); });
+    std::call_once(slot.once,
+                   [&] { slot.table.store(Build(kSources[i]), std::memory_order_release); });
     return slot.table.load(std::memory_order_acquire);
 }
 

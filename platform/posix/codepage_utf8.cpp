@@ -13,7 +13,8 @@ namespace toolbelt::codepage {
 namespace {
 
 // Words of input are read little-endian: the first byte is the low one.
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the word-at-a-time paths read little-endian words");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "the word-at-a-time paths read little-endian words");
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 constexpr std::uint64_t kNonAsciiUnits = 0xFF80FF80FF80FF80ull;
@@ -67,8 +68,8 @@ enum class Mode { kCount, kChecked, kUnchecked };
 
 // Long on purpose: one loop, no calls, its counters in registers, in every conversion from UTF-8.
 template <Mode kMode>
-long Decode(const unsigned char* __restrict in, std::size_t n, char16_t* __restrict out, std::size_t room,
-            bool strict) {
+long Decode(const unsigned char* __restrict in, std::size_t n, char16_t* __restrict out,
+            std::size_t room, bool strict) {
     constexpr bool kWrite = kMode != Mode::kCount;
     constexpr bool kCheck = kMode == Mode::kChecked;
     // Unchecked writing relies on room for the most the input can give.
@@ -100,11 +101,13 @@ long Decode(const unsigned char* __restrict in, std::size_t n, char16_t* __restr
                 // Two three-byte forms in a row, as CJK text has them: both
                 // code points at once, the first in bits 0-15, the second in
                 // bits 24-39.
-                const std::uint64_t both = (w & 0x00000F00000Full) << 12 | (w & 0x003F00003F00ull) >> 2 |
+                const std::uint64_t both = (w & 0x00000F00000Full) << 12 |
+                                           (w & 0x003F00003F00ull) >> 2 |
                                            (w & 0x3F00003F0000ull) >> 16;
                 const std::uint32_t cp1 = static_cast<std::uint32_t>(both & 0xFFFF);
                 const std::uint32_t cp2 = static_cast<std::uint32_t>(both >> 24 & 0xFFFF);
-                if ((cp1 < 0x800) | (cp1 - 0xD800 < 0x800) | (cp2 < 0x800) | (cp2 - 0xD800 < 0x800)) break;
+                if ((cp1 < 0x800) | (cp1 - 0xD800 < 0x800) | (cp2 < 0x800) | (cp2 - 0xD800 < 0x800))
+                    break;
                 if (kCheck && o + 2 > room) return kNoRoom;
                 if (kWrite) {
                     out[o] = static_cast<char16_t>(cp1);
@@ -117,7 +120,8 @@ long Decode(const unsigned char* __restrict in, std::size_t n, char16_t* __restr
             if ((v & 0xC0C0F0) == 0x8080E0) {
                 // 1110xxxx 10xxxxxx 10xxxxxx, neither overlong nor a
                 // surrogate.
-                const std::uint32_t cp = (v & 0x0F) << 12 | (v & 0x3F00) >> 2 | (v & 0x3F0000) >> 16;
+                const std::uint32_t cp =
+                    (v & 0x0F) << 12 | (v & 0x3F00) >> 2 | (v & 0x3F0000) >> 16;
                 if (cp < 0x800 || cp - 0xD800 < 0x800) break;
                 if (kCheck && o >= room) return kNoRoom;
                 if (kWrite) out[o] = static_cast<char16_t>(cp);
@@ -238,14 +242,16 @@ long Encode(const char16_t* in, std::size_t n, unsigned char* out, std::size_t r
 
 }  // namespace
 
-long Utf8ToUtf16(const unsigned char* in, std::size_t n, char16_t* out, std::size_t room, bool strict) {
+long Utf8ToUtf16(const unsigned char* in, std::size_t n, char16_t* out, std::size_t room,
+                 bool strict) {
     if (!out) return Decode<Mode::kCount>(in, n, nullptr, 0, strict);
     // Never more units than bytes.
     if (room >= n) return Decode<Mode::kUnchecked>(in, n, out, room, strict);
     return Decode<Mode::kChecked>(in, n, out, room, strict);
 }
 
-long Utf16ToUtf8(const char16_t* in, std::size_t n, unsigned char* out, std::size_t room, bool strict) {
+long Utf16ToUtf8(const char16_t* in, std::size_t n, unsigned char* out, std::size_t room,
+                 bool strict) {
     if (!out) return Encode<Mode::kCount>(in, n, nullptr, 0, strict);
     // Never more than three bytes a unit (a pair of units takes four).
     if (n * 3 <= room) return Encode<Mode::kUnchecked>(in, n, out, room, strict);

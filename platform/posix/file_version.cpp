@@ -109,11 +109,13 @@ DWORD VersionBufferSize(std::uint16_t length) {
     return padded + 4 + (2 * padded + 4);
 }
 
-bool FillVersionBuffer(const ByteSource& file, const VersionBlockPlace& place, DWORD len, void* data) {
+bool FillVersionBuffer(const ByteSource& file, const VersionBlockPlace& place, DWORD len,
+                       void* data) {
     // A short buffer takes the part of the block that fits before the
     // count, whole 32-bit words of it, with its length word saying so.
     std::uint64_t length = place.length;
-    if (len < Align4(length) + 4) length = len < 4 ? 0 : (std::uint64_t(len) - 4) & ~std::uint64_t(3);
+    if (len < Align4(length) + 4)
+        length = len < 4 ? 0 : (std::uint64_t(len) - 4) & ~std::uint64_t(3);
     if (length < 6) return false;
     auto* out = static_cast<std::uint8_t*>(data);
     if (!file.Read(place.offset, out, static_cast<std::size_t>(length))) return false;
@@ -123,10 +125,12 @@ bool FillVersionBuffer(const ByteSource& file, const VersionBlockPlace& place, D
     }
     const std::uint64_t padded = Align4(length);
     std::memset(out + length, 0, static_cast<std::size_t>(padded - length));
-    const std::uint64_t room = std::min<std::uint64_t>(2 * Align4(place.length) + 4, len - padded - 4);
+    const std::uint64_t room =
+        std::min<std::uint64_t>(2 * Align4(place.length) + 4, len - padded - 4);
     const std::uint32_t room32 = static_cast<std::uint32_t>(room);
-    const std::uint8_t count[4] = {static_cast<std::uint8_t>(room32), static_cast<std::uint8_t>(room32 >> 8),
-                                   static_cast<std::uint8_t>(room32 >> 16), static_cast<std::uint8_t>(room32 >> 24)};
+    const std::uint8_t count[4] = {
+        static_cast<std::uint8_t>(room32), static_cast<std::uint8_t>(room32 >> 8),
+        static_cast<std::uint8_t>(room32 >> 16), static_cast<std::uint8_t>(room32 >> 24)};
     std::memcpy(out + padded, count, 4);
     std::memset(out + padded + 4, 0, static_cast<std::size_t>(room));
     return true;

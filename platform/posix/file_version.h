@@ -28,7 +28,8 @@ DWORD VersionBufferSize(std::uint16_t length);
 
 // Fills the len bytes at data as GetFileVersionInfoA does; false (nothing
 // written) when len holds no part of the block or the file cannot be read.
-bool FillVersionBuffer(const ByteSource& file, const VersionBlockPlace& place, DWORD len, void* data);
+bool FillVersionBuffer(const ByteSource& file, const VersionBlockPlace& place, DWORD len,
+                       void* data);
 
 }  // namespace toolbelt::posix
 

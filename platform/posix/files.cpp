@@ -136,7 +136,8 @@ FILE* _fsopen(const char* path, const char* mode, int shflag) {
     // "size" would be whatever the file system makes of a seek to its end;
     // Windows refuses to open one (EACCES).  A FIFO, device or socket is
     // refused alike, and never waited on (regular_file.h).
-    const int fd = toolbelt::posix::OpenRegularFile(toolbelt::posix::ToNativePath(path), flags, 0666);
+    const int fd =
+        toolbelt::posix::OpenRegularFile(toolbelt::posix::ToNativePath(path), flags, 0666);
     if (fd < 0) {
         if (errno == EISDIR || errno == ENXIO) errno = EACCES;
         return nullptr;

@@ -100,8 +100,7 @@ BOOL SHGetSpecialFolderPathA(HWND, LPSTR pszPath, int csidl, BOOL fCreate) {
         key = "DESKTOP";
         fallback = "/Desktop";
         break;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
     // Creating a folder is not part of this stand-in: the library only asks
     // where the folders are.

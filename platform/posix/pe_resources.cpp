@@ -74,7 +74,8 @@ private:
 // stay inside the resource directory that the optional header declares.
 class ResourceTree {
 public:
-    ResourceTree(const ByteSource& file, const SectionMap& sections, std::uint32_t rva, std::uint32_t size)
+    ResourceTree(const ByteSource& file, const SectionMap& sections, std::uint32_t rva,
+                 std::uint32_t size)
         : file_(file), sections_(sections), rva_(rva), size_(size) {}
 
     // True when the n bytes at offset at lie in the resource directory, in
@@ -102,7 +103,8 @@ public:
         if (!Holds(std::uint64_t(dir) + 16, 8 * std::uint64_t(count), &offset)) return false;
         for (std::uint32_t i = 0; i < count; ++i) {
             std::uint8_t entry[8];
-            if (!Read(std::uint64_t(dir) + 16 + 8 * std::uint64_t(i), entry, sizeof entry)) return false;
+            if (!Read(std::uint64_t(dir) + 16 + 8 * std::uint64_t(i), entry, sizeof entry))
+                return false;
             if (pick(Le32(entry), i)) {
                 *target = Le32(entry + 4);
                 return true;
@@ -151,12 +153,12 @@ bool ReadImageLayout(const ByteSource& file, ImageLayout* image) {
     // The resource directory is entry 2, and must lie inside the optional
     // header as well as inside the count of entries it declares.
     std::uint32_t directory_count;
-    if (optional_size < directories_at + 3 * 8 || !Read32(file, optional + count_at, &directory_count) ||
-        directory_count < 3)
+    if (optional_size < directories_at + 3 * 8 ||
+        !Read32(file, optional + count_at, &directory_count) || directory_count < 3)
         return false;
     if (!Read32(file, optional + directories_at + 16, &image->resource_rva) ||
-        !Read32(file, optional + directories_at + 20, &image->resource_size) || image->resource_rva == 0 ||
-        image->resource_size == 0)
+        !Read32(file, optional + directories_at + 20, &image->resource_size) ||
+        image->resource_rva == 0 || image->resource_size == 0)
         return false;
     image->section_table = optional + optional_size;
     image->section_count = Le16(coff + 6);
@@ -172,13 +174,14 @@ bool FindVersionDataEntry(const ResourceTree& tree, std::uint32_t* data_entry) {
         return [want](std::uint32_t name, std::uint32_t) { return name == want; };
     };
     if (!tree.Find(0, by_id(kRtVersion), &names) || !(names & kHighBit)) return false;
-    if (!tree.Find(names & ~kHighBit, by_id(kVsVersionInfo), &languages) || !(languages & kHighBit)) return false;
+    if (!tree.Find(names & ~kHighBit, by_id(kVsVersionInfo), &languages) || !(languages & kHighBit))
+        return false;
     // Of several languages, the one Windows falls back to when the user's
     // own is not there: neutral, then U.S. English, then the first listed.
     auto first = [](std::uint32_t, std::uint32_t index) { return index == 0; };
     const std::uint32_t in = languages & ~kHighBit;
-    if (!tree.Find(in, by_id(kLangNeutral), data_entry) && !tree.Find(in, by_id(kLangEnglishUs), data_entry) &&
-        !tree.Find(in, first, data_entry))
+    if (!tree.Find(in, by_id(kLangNeutral), data_entry) &&
+        !tree.Find(in, by_id(kLangEnglishUs), data_entry) && !tree.Find(in, first, data_entry))
         return false;
     return !(*data_entry & kHighBit);
 }
@@ -192,8 +195,9 @@ bool PlaceOfDataEntry(const ByteSource& file, const SectionMap& sections, const 
     std::uint64_t data;
     std::uint16_t length;
     // The block's own length may not claim more than the resource holds.
-    if (data_size < 6 || !sections.Map(data_rva, data_size, &data) || !Read16(file, data, &length) ||
-        length < 6 || length > data_size || data + length > file.Size())
+    if (data_size < 6 || !sections.Map(data_rva, data_size, &data) ||
+        !Read16(file, data, &length) || length < 6 || length > data_size ||
+        data + length > file.Size())
         return false;
     place->offset = data;
     place->length = length;
@@ -215,7 +219,8 @@ bool FindVersionBlock(const ByteSource& file, VersionBlockPlace* place) {
     if (!sections.Load(file, image.section_table, image.section_count)) return false;
     const ResourceTree tree(file, sections, image.resource_rva, image.resource_size);
     std::uint32_t data_entry;
-    return FindVersionDataEntry(tree, &data_entry) && PlaceOfDataEntry(file, sections, tree, data_entry, place);
+    return FindVersionDataEntry(tree, &data_entry) &&
+           PlaceOfDataEntry(file, sections, tree, data_entry, place);
 }
 
 }  // namespace toolbelt::posix

@@ -26,7 +26,8 @@ public:
 // Bytes in memory, for the fuzz target, which reads no file.
 class MemorySource : public ByteSource {
 public:
-    MemorySource(const void* data, std::size_t size) : data_(static_cast<const std::uint8_t*>(data)), size_(size) {}
+    MemorySource(const void* data, std::size_t size)
+        : data_(static_cast<const std::uint8_t*>(data)), size_(size) {}
     std::uint64_t Size() const override { return size_; }
     bool Read(std::uint64_t offset, void* out, std::size_t n) const override;
 

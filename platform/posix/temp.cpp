@@ -40,7 +40,9 @@ namespace {
 // link of theirs, and the host would write into it; in a folder that only
 // this user can enter, nobody else can make anything.  The effective user:
 // a set-user-ID program writes as that user.
-std::string UserFolderName() { return "toolbelt-" + std::to_string(static_cast<unsigned long>(geteuid())); }
+std::string UserFolderName() {
+    return "toolbelt-" + std::to_string(static_cast<unsigned long>(geteuid()));
+}
 
 // The folder in the system's form, with its trailing separator.  A relative
 // $TMPDIR is taken from the current directory, as Windows gives its
@@ -75,16 +77,19 @@ DWORD CheckUserFolder(const std::string& folder) {
         return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_ACCESS_DENIED;
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) return ERROR_PATH_NOT_FOUND;
-    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0) return ERROR_ACCESS_DENIED;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0)
+        return ERROR_ACCESS_DENIED;
     return ERROR_SUCCESS;
 }
 
 std::uint32_t Seed() {
     std::uint32_t random = 0;
-    if (getrandom(&random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) random = 0;
+    if (getrandom(&random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random))
+        random = 0;
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    std::uint64_t mixed = (static_cast<std::uint64_t>(getpid()) << 32) ^ static_cast<std::uint64_t>(now.tv_nsec) ^
+    std::uint64_t mixed = (static_cast<std::uint64_t>(getpid()) << 32) ^
+                          static_cast<std::uint64_t>(now.tv_nsec) ^
                           (static_cast<std::uint64_t>(now.tv_sec) << 20) ^ random;
     // A 64-bit finaliser, so that nearby pids and times give unrelated seeds.
     mixed ^= mixed >> 33;
@@ -97,7 +102,8 @@ std::uint32_t NextNumber() {
     static const std::uint32_t seed = Seed();
     static std::atomic<std::uint32_t> counter{0};
     for (;;) {
-        const std::uint32_t n = seed + counter.fetch_add(1, std::memory_order_relaxed) * 0x9E3779B1u;
+        const std::uint32_t n =
+            seed + counter.fetch_add(1, std::memory_order_relaxed) * 0x9E3779B1u;
         // 0 is how the call reports a failure.
         if (n != 0) return n;
     }
@@ -133,7 +139,8 @@ DWORD GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer) {
     const std::string dir = toolbelt::posix::FromNativePath(native.c_str());
     // Too small a buffer: the room needed, NUL included, and nothing written
     // or made.
-    if (lpBuffer == nullptr || dir.size() >= nBufferLength) return static_cast<DWORD>(dir.size() + 1);
+    if (lpBuffer == nullptr || dir.size() >= nBufferLength)
+        return static_cast<DWORD>(dir.size() + 1);
     const DWORD error = CheckUserFolder(native);
     if (error != ERROR_SUCCESS) {
         SetLastError(error);
@@ -143,7 +150,8 @@ DWORD GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer) {
     return static_cast<DWORD>(dir.size());
 }
 
-UINT GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LPSTR lpTempFileName) {
+UINT GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique,
+                      LPSTR lpTempFileName) {
     if (lpPathName == nullptr || lpTempFileName == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;

@@ -51,12 +51,15 @@ bool ParseNode(const std::uint8_t* block, std::uint64_t start, std::uint64_t lim
 
 // ASCII letters compare without regard to case, as names of the version
 // block do on Windows; other characters compare exactly.
-char16_t Fold(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
+char16_t Fold(char16_t c) {
+    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+}
 
 bool KeyIs(const std::uint8_t* block, const Node& node, const std::u16string& name) {
     if (node.key_units != name.size()) return false;
     for (std::size_t i = 0; i < name.size(); ++i)
-        if (Fold(static_cast<char16_t>(Le16(block + node.key + 2 * i))) != Fold(name[i])) return false;
+        if (Fold(static_cast<char16_t>(Le16(block + node.key + 2 * i))) != Fold(name[i]))
+            return false;
     return true;
 }
 
@@ -71,7 +74,8 @@ std::vector<std::u16string> Components(const char* sub_block) {
         if (q == p) break;
         const int n = static_cast<int>(q - p);
         std::u16string wide(static_cast<std::size_t>(n), u'\0');
-        const int units = MultiByteToWideChar(CP_ACP, 0, p, n, reinterpret_cast<LPWSTR>(&wide[0]), n);
+        const int units =
+            MultiByteToWideChar(CP_ACP, 0, p, n, reinterpret_cast<LPWSTR>(&wide[0]), n);
         wide.resize(units > 0 ? static_cast<std::size_t>(units) : 0);
         parts.push_back(wide);
         p = q;
@@ -82,7 +86,8 @@ std::vector<std::u16string> Components(const char* sub_block) {
 // The child of parent whose key is name.  Children follow each other at
 // 32-bit boundaries; each is at least six bytes long, so the scan ends
 // within the parent.
-bool FindChild(const std::uint8_t* block, const Node& parent, const std::u16string& name, Node* child) {
+bool FindChild(const std::uint8_t* block, const Node& parent, const std::u16string& name,
+               Node* child) {
     for (std::uint64_t at = parent.children; at < parent.end;) {
         Node next;
         if (!ParseNode(block, at, parent.end, &next)) return false;
@@ -127,7 +132,8 @@ BOOL Fail(DWORD error) {
 // The root's value is the fixed information, answered only with its
 // signature.
 BOOL AnswerFixedInfo(std::uint8_t* block, const Value& value, LPVOID* lplpBuffer, PUINT puLen) {
-    if (value.end - value.begin < sizeof(VS_FIXEDFILEINFO) || Le32(block + value.begin) != VS_FFI_SIGNATURE)
+    if (value.end - value.begin < sizeof(VS_FIXEDFILEINFO) ||
+        Le32(block + value.begin) != VS_FFI_SIGNATURE)
         return Fail(ERROR_RESOURCE_TYPE_NOT_FOUND);
     return Answer(block + value.begin, value.end - value.begin, lplpBuffer, puLen);
 }
@@ -149,9 +155,9 @@ BOOL AnswerString(std::uint8_t* block, const Value& value, LPVOID* lplpBuffer, P
     const std::uint64_t space = room - 2 * value.begin;
     int written = 0;
     if (!units.empty()) {
-        written = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWCH>(units.data()), static_cast<int>(units.size()),
-                                      text, static_cast<int>(std::min<std::uint64_t>(space - 1, 0x7FFFFFFF)), nullptr,
-                                      nullptr);
+        written = WideCharToMultiByte(
+            CP_ACP, 0, reinterpret_cast<LPCWCH>(units.data()), static_cast<int>(units.size()), text,
+            static_cast<int>(std::min<std::uint64_t>(space - 1, 0x7FFFFFFF)), nullptr, nullptr);
         if (written <= 0) return Fail(ERROR_INSUFFICIENT_BUFFER);
     }
     text[written] = '\0';
@@ -161,7 +167,8 @@ BOOL AnswerString(std::uint8_t* block, const Value& value, LPVOID* lplpBuffer, P
 }  // namespace
 
 BOOL VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer, PUINT puLen) {
-    if (pBlock == nullptr || lpSubBlock == nullptr || lplpBuffer == nullptr) return Fail(ERROR_INVALID_PARAMETER);
+    if (pBlock == nullptr || lpSubBlock == nullptr || lplpBuffer == nullptr)
+        return Fail(ERROR_INVALID_PARAMETER);
     auto* block = static_cast<std::uint8_t*>(const_cast<void*>(pBlock));
     const std::vector<std::u16string> path = Components(lpSubBlock);
     Node node;

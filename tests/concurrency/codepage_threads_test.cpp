@@ -34,20 +34,21 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {936, "E4 B8 AD", "D6 D0"},     // 中
-    {950, "E4 B8 AD", "A4 A4"},     // 中
-    {932, "E3 81 82", "82 A0"},     // あ
-    {949, "ED 95 9C", "C7 D1"},     // 한
-    {1252, "E2 82 AC", "80"},       // €
-    {1251, "D0 96", "C6"},          // Ж
-    {1253, "CE A9", "D9"},          // Ω
-    {874, "E0 B8 81", "A1"},        // ก
+    {936, "E4 B8 AD", "D6 D0"},  // 中
+    {950, "E4 B8 AD", "A4 A4"},  // 中
+    {932, "E3 81 82", "82 A0"},  // あ
+    {949, "ED 95 9C", "C7 D1"},  // 한
+    {1252, "E2 82 AC", "80"},    // €
+    {1251, "D0 96", "C6"},       // Ж
+    {1253, "CE A9", "D9"},       // Ω
+    {874, "E0 B8 81", "A1"},     // ก
     {65001, "E4 B8 AD", "E4 B8 AD"},
 };
 constexpr int kCaseCount = sizeof kCases / sizeof kCases[0];
 
 std::basic_string<WCHAR> Utf16Of(unsigned code_page, const std::string& bytes) {
-    const int n = MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    const int n =
+        MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
     if (n <= 0) return std::basic_string<WCHAR>();
     std::basic_string<WCHAR> wide(static_cast<std::size_t>(n), 0);
     MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), &wide[0], n);
@@ -55,11 +56,12 @@ std::basic_string<WCHAR> Utf16Of(unsigned code_page, const std::string& bytes) {
 }
 
 std::string BytesOf(unsigned code_page, const std::basic_string<WCHAR>& wide) {
-    const int n =
-        WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    const int n = WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()),
+                                      nullptr, 0, nullptr, nullptr);
     if (n <= 0) return std::string();
     std::string bytes(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), &bytes[0], n, nullptr, nullptr);
+    WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), &bytes[0], n,
+                        nullptr, nullptr);
     return bytes;
 }
 
@@ -81,7 +83,8 @@ TEST(CodePageThreads, ConcurrentFirstUsesOfEachCodePage) {
         }
     });
     for (int t = 0; t < kThreads; ++t) {
-        for (const std::string& line : wrong[t]) ADD_FAILURE() << "thread " << t << ", code page " << line;
+        for (const std::string& line : wrong[t])
+            ADD_FAILURE() << "thread " << t << ", code page " << line;
     }
 }
 
@@ -107,18 +110,15 @@ TEST(CodePageThreads, ConcurrentFirstReadsOfTheSystemCodePage) {
     // first; every thread must see the one answer.
     std::vector<unsigned> seen(kThreads, 0);
     RunTogether(kThreads, [&](int t) { seen[t] = GetACP(); });
-    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(seen[t], toolbelt_test::SystemCodePage()) << "thread " << t;
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(seen[t], toolbelt_test::SystemCodePage()) << "thread " << t;
 }
 
 TEST(CodePageThreads, ConcurrentThreadsWithTheirOwnCodePages) {
     // CP_THREAD_ACP is each thread's own: threads of 936 and of 1252
     // converting at the same time each get their own code page's bytes.
-    {
-        TOOLBELT_THREAD_CODE_PAGE(gbk, 936);
-    }
-    {
-        TOOLBELT_THREAD_CODE_PAGE(latin, 1252);
-    }
+    { TOOLBELT_THREAD_CODE_PAGE(gbk, 936); }
+    { TOOLBELT_THREAD_CODE_PAGE(latin, 1252); }
     const std::basic_string<WCHAR> wide = Utf16Of(CP_UTF8, Bytes("E4 B8 AD"));  // 中
     std::vector<std::string> wrong(kThreads);
     RunTogether(kThreads, [&](int t) {

@@ -51,7 +51,8 @@ void ExpectAllThreadsAgree(const PathFunction (&functions)[N]) {
     });
     for (std::size_t f = 0; f < N; ++f) {
         const std::string after = S(functions[f].get());
-        for (int t = 0; t < kThreads; ++t) EXPECT_EQ(seen[t][f], after) << functions[f].name << ", thread " << t;
+        for (int t = 0; t < kThreads; ++t)
+            EXPECT_EQ(seen[t][f], after) << functions[f].name << ", thread " << t;
     }
 }
 
@@ -60,9 +61,7 @@ TEST(PathCacheThreads, ConcurrentFirstCallsOfTheExecutablePaths) {
     EXPECT_FALSE(GetAppExePathName().IsEmpty());
 }
 
-TEST(PathCacheThreads, ConcurrentCallsOfTheFolders) {
-    ExpectAllThreadsAgree(kAskedEachTime);
-}
+TEST(PathCacheThreads, ConcurrentCallsOfTheFolders) { ExpectAllThreadsAgree(kAskedEachTime); }
 
 TEST(PathCacheThreads, ConcurrentCallsWhileTheCachesFill) {
     // Threads of both kinds at once: the caches fill while the folder

@@ -54,13 +54,17 @@ TEST(CStringArray, SizesBeyondWhatCanBeHeld) {
         {"SetSize(past size_t)", [=](CStringArray& a) { a.SetSize(past_size_t); }, true},
         {"SetSize(past size_t, step 1)", [=](CStringArray& a) { a.SetSize(past_size_t, 1); }, true},
         {"SetAtGrow(INT_PTR max)", [](CStringArray& a) { a.SetAtGrow(INTPTR_MAX, "x"); }, true},
-        {"SetAtGrow(INT_PTR max, CStringT)", [](CStringArray& a) { a.SetAtGrow(INTPTR_MAX, CStringT("x")); }, true},
-        {"SetAtGrow(past size_t)", [=](CStringArray& a) { a.SetAtGrow(past_size_t - 1, "x"); }, true},
+        {"SetAtGrow(INT_PTR max, CStringT)",
+         [](CStringArray& a) { a.SetAtGrow(INTPTR_MAX, CStringT("x")); }, true},
+        {"SetAtGrow(past size_t)", [=](CStringArray& a) { a.SetAtGrow(past_size_t - 1, "x"); },
+         true},
         // The step would overflow the capacity.
         {"SetSize(5, step INT_PTR max)", [](CStringArray& a) { a.SetSize(5, INTPTR_MAX); }, false},
         // The step fits an INT_PTR, its bytes no size_t.
-        {"SetSize(5, step INT_PTR max / 2)", [](CStringArray& a) { a.SetSize(5, INTPTR_MAX / 2); }, false},
-        {"SetSize(5, step past size_t)", [=](CStringArray& a) { a.SetSize(5, past_size_t); }, false},
+        {"SetSize(5, step INT_PTR max / 2)", [](CStringArray& a) { a.SetSize(5, INTPTR_MAX / 2); },
+         false},
+        {"SetSize(5, step past size_t)", [=](CStringArray& a) { a.SetSize(5, past_size_t); },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

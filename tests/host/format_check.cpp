@@ -8,7 +8,8 @@
 
 #include "afx.h"
 
-void Check(CStringT& s, const char* text, int number, long long big, std::size_t size, double real) {
+void Check(CStringT& s, const char* text, int number, long long big, std::size_t size,
+           double real) {
 #if TOOLBELT_FORMAT_CASE == 0
     s.Format("%s %d %lld %zu %.2f %c %%", text, number, big, size, real, 'x');
     s.Format("no arguments");
@@ -25,6 +26,6 @@ void Check(CStringT& s, const char* text, int number, long long big, std::size_t
 #elif TOOLBELT_FORMAT_CASE == 6
     s.Format("%f", size);  // a size_t for a double
 #else
-#error "no such case"
+#  error "no such case"
 #endif
 }

@@ -12,8 +12,8 @@
 #include <vector>
 
 #if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
+#  include <sys/mman.h>
+#  include <unistd.h>
 #endif
 
 #include "afx.h"
@@ -27,16 +27,20 @@ namespace {
 class HugeText {
 public:
     explicit HugeText(std::size_t mebibytes) : size_((mebibytes << 20) + kPage) {
-        const int letters = memfd_create("letters", MFD_CLOEXEC), zeros = memfd_create("zeros", MFD_CLOEXEC);
-        void* base = mmap(nullptr, size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        const int letters = memfd_create("letters", MFD_CLOEXEC),
+                  zeros = memfd_create("zeros", MFD_CLOEXEC);
+        void* base =
+            mmap(nullptr, size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (letters >= 0 && zeros >= 0 && base != MAP_FAILED && ftruncate(letters, kMiB) == 0 &&
             ftruncate(zeros, kPage) == 0) {
             const std::string fill(kMiB, 'a');
             bool mapped = pwrite(letters, fill.data(), kMiB, 0) == static_cast<ssize_t>(kMiB);
             char* const at = static_cast<char*>(base);
             for (std::size_t i = 0; mapped && i < mebibytes; ++i)
-                mapped = mmap(at + (i << 20), kMiB, PROT_READ, MAP_SHARED | MAP_FIXED, letters, 0) != MAP_FAILED;
-            if (mapped && mmap(at + (mebibytes << 20), kPage, PROT_READ, MAP_SHARED | MAP_FIXED, zeros, 0) != MAP_FAILED)
+                mapped = mmap(at + (i << 20), kMiB, PROT_READ, MAP_SHARED | MAP_FIXED, letters,
+                              0) != MAP_FAILED;
+            if (mapped && mmap(at + (mebibytes << 20), kPage, PROT_READ, MAP_SHARED | MAP_FIXED,
+                               zeros, 0) != MAP_FAILED)
                 text_ = at;
         }
         if (base != MAP_FAILED && !text_) munmap(base, size_);
@@ -294,11 +298,13 @@ TEST(CStringT, GrowthPastTheLongestText) {
 
 TEST(CStringT, TextsLongerThanAnInt) {
 #if !defined(__linux__)
-    GTEST_SKIP() << "a text longer than INT_MAX bytes needs more address space than a 32-bit process has";
+    GTEST_SKIP()
+        << "a text longer than INT_MAX bytes needs more address space than a 32-bit process has";
 #else
     // 2 GiB and 1 MiB of 'a's.
     const HugeText huge(2049);
-    if (!huge.c_str()) GTEST_SKIP() << "could not map a text of 2 GiB (memfd_create or mmap refused)";
+    if (!huge.c_str())
+        GTEST_SKIP() << "could not map a text of 2 GiB (memfd_create or mmap refused)";
     const char* const h = huge.c_str();
     struct Case {
         const char* what;

@@ -32,7 +32,9 @@ using Module = HMODULE;
 
 Module Load() { return LoadLibraryA(kModule); }
 void Unload(Module module) { FreeLibrary(module); }
-void* Symbol(Module module, const char* name) { return reinterpret_cast<void*>(GetProcAddress(module, name)); }
+void* Symbol(Module module, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(module, name));
+}
 std::string LoadError() { return "error " + std::to_string(GetLastError()); }
 
 // The handle the library registers under: its HMODULE.
@@ -63,7 +65,8 @@ HMODULE RegisteredHandle(Module module) {
 
 std::vector<CDynLinkLibrary*> Chain() {
     std::vector<CDynLinkLibrary*> chain;
-    for (CDynLinkLibrary* l = AfxGetModuleState()->m_libraryList; l; l = l->m_pNextDLL) chain.push_back(l);
+    for (CDynLinkLibrary* l = AfxGetModuleState()->m_libraryList; l; l = l->m_pNextDLL)
+        chain.push_back(l);
     return chain;
 }
 
@@ -99,7 +102,8 @@ protected:
     }
     void ExpectHostListsInPlace() {
         EXPECT_EQ(AfxGetModuleState()->m_classList, &host_classes_) << "the host's class list";
-        EXPECT_EQ(AfxGetModuleState()->m_factoryList, &host_factories_) << "the host's factory list";
+        EXPECT_EQ(AfxGetModuleState()->m_factoryList, &host_factories_)
+            << "the host's factory list";
     }
 
     int host_classes_ = 0;
@@ -121,7 +125,8 @@ TEST_F(ModuleLoad, RegistersOnceUnderItsOwnHandleAndLeavesTheChainOnUnload) {
 
     std::vector<CDynLinkLibrary*> mine = RegisteredFor(handle);
     ASSERT_EQ(mine.size(), 1u) << "registration objects for the loaded module";
-    EXPECT_EQ(Chain().size(), before.size() + 1) << "the load registers one library and nothing else";
+    EXPECT_EQ(Chain().size(), before.size() + 1)
+        << "the load registers one library and nothing else";
     EXPECT_EQ(mine[0]->m_hResource, handle);
     EXPECT_EQ(mine[0]->m_bSystem, 0) << "registered as a user extension library, not a system one";
 
@@ -141,7 +146,8 @@ TEST_F(ModuleLoad, ExportsAreCallableByTheirDecoratedNames) {
     using MemberDecode = bool (*)(const char*, CStringT&);
     auto url_encode = reinterpret_cast<Encode>(Symbol(module, "_Z9URLEncode8CStringT"));
     auto url_decode = reinterpret_cast<Decode>(Symbol(module, "_Z9UrlDecodePKc"));
-    auto member_decode = reinterpret_cast<MemberDecode>(Symbol(module, "_ZN8CUrlCode10URL_DecodeEPKcR8CStringT"));
+    auto member_decode =
+        reinterpret_cast<MemberDecode>(Symbol(module, "_ZN8CUrlCode10URL_DecodeEPKcR8CStringT"));
     ASSERT_NE(url_encode, nullptr);
     ASSERT_NE(url_decode, nullptr);
     ASSERT_NE(member_decode, nullptr);
@@ -183,7 +189,8 @@ TEST_F(ModuleLoad, RefusedRegistrationFailsTheLoad) {
     SetLastError(0);
     EXPECT_EQ(LoadLibraryA(kModule), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
-    EXPECT_EQ(GetModuleHandleA(kModule), nullptr) << "the module stayed mapped after its refused load";
+    EXPECT_EQ(GetModuleHandleA(kModule), nullptr)
+        << "the module stayed mapped after its refused load";
     EXPECT_EQ(Chain(), before);
     ExpectHostListsInPlace();
 

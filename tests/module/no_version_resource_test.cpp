@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 TEST(VersionResource, NoneInAnElfLibrary) {
-    GTEST_SKIP() << "an ELF library carries no version resource or manifest; Toolbelt.dll's are read under Wine "
+    GTEST_SKIP() << "an ELF library carries no version resource or manifest; Toolbelt.dll's are "
+                    "read under Wine "
                     "(version_resource_test.cpp, built for windows)";
 }

@@ -16,15 +16,20 @@ constexpr bool kSame = std::is_same<A, B>::value;
 
 // A host class derived from CUrlCode reaches the protected members.
 struct Derived : CUrlCode {
-    static_assert(kSame<decltype(&CUrlCode::URL_GBK_Decode), bool (*)(const char*, char*)>, "URL_GBK_Decode");
-    static_assert(kSame<decltype(&CUrlCode::URL_UTF8_Decode), bool (*)(const char*, CStringT&)>, "URL_UTF8_Decode");
+    static_assert(kSame<decltype(&CUrlCode::URL_GBK_Decode), bool (*)(const char*, char*)>,
+                  "URL_GBK_Decode");
+    static_assert(kSame<decltype(&CUrlCode::URL_UTF8_Decode), bool (*)(const char*, CStringT&)>,
+                  "URL_UTF8_Decode");
     static_assert(kSame<decltype(&CUrlCode::URL_IS_UTF8), bool (*)(const char*)>, "URL_IS_UTF8");
-    static_assert(kSame<decltype(&CUrlCode::ConvertUtf8ToANSI), void (*)(const CStringT&, CStringT&)>,
-                  "ConvertUtf8ToANSI");
+    static_assert(
+        kSame<decltype(&CUrlCode::ConvertUtf8ToANSI), void (*)(const CStringT&, CStringT&)>,
+        "ConvertUtf8ToANSI");
 };
 
-static_assert(kSame<decltype(&CUrlCode::URL_Decode), bool (*)(const char*, CStringT&)>, "URL_Decode");
-static_assert(kSame<decltype(&CUrlCode::operator=), CUrlCode& (CUrlCode::*)(const CUrlCode&)>, "operator=");
+static_assert(kSame<decltype(&CUrlCode::URL_Decode), bool (*)(const char*, CStringT&)>,
+              "URL_Decode");
+static_assert(kSame<decltype(&CUrlCode::operator=), CUrlCode& (CUrlCode::*)(const CUrlCode&)>,
+              "operator=");
 static_assert(std::has_virtual_destructor<CUrlCode>::value, "CUrlCode's destructor is virtual");
 static_assert(std::is_polymorphic<CUrlCode>::value && sizeof(CUrlCode) == sizeof(void*),
               "CUrlCode holds its virtual-function table pointer and no data");
@@ -33,7 +38,9 @@ static_assert(kSame<decltype(&Utf8ToStringT), CStringT (*)(char*)>, "Utf8ToStrin
 static_assert(kSame<decltype(&UTF8Convert), CStringT (*)(CStringT, int, int)>, "UTF8Convert");
 static_assert(kSame<decltype(&URLEncode), CStringT (*)(CStringT)>, "URLEncode");
 static_assert(kSame<decltype(&UrlDecode), CStringT (*)(const char*)>, "UrlDecode");
-static_assert(kSame<decltype(&URLDecode), std::basic_string<char> (*)(const std::basic_string<char>&)>, "URLDecode");
+static_assert(
+    kSame<decltype(&URLDecode), std::basic_string<char> (*)(const std::basic_string<char>&)>,
+    "URLDecode");
 
 static_assert(kSame<decltype(&GetAppExePath), CStringT (*)()>, "GetAppExePath");
 static_assert(kSame<decltype(&GetAppExeFileName), CStringT (*)()>, "GetAppExeFileName");

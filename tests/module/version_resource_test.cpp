@@ -47,7 +47,8 @@ protected:
         DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
         ASSERT_NE(size, 0u) << path << ": error " << GetLastError();
         block_.resize(size);
-        ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, block_.data())) << "error " << GetLastError();
+        ASSERT_TRUE(GetFileVersionInfoA(path.c_str(), 0, size, block_.data()))
+            << "error " << GetLastError();
     }
 
     // VerQueryValueA's answer, or nullptr.
@@ -75,7 +76,9 @@ struct Node {
 std::size_t Align4(std::size_t offset) { return (offset + 3) & ~std::size_t(3); }
 
 bool ParseNode(const unsigned char* data, std::size_t size, Node& node, std::size_t* consumed) {
-    auto word = [&](std::size_t at) { return static_cast<unsigned>(data[at] | (data[at + 1] << 8)); };
+    auto word = [&](std::size_t at) {
+        return static_cast<unsigned>(data[at] | (data[at + 1] << 8));
+    };
     if (size < 6) return false;
     std::size_t length = word(0);
     if (length < 6 || length > size) return false;
@@ -93,7 +96,8 @@ bool ParseNode(const unsigned char* data, std::size_t size, Node& node, std::siz
     std::size_t value_bytes = node.type == 1 ? node.value_length * 2u : node.value_length;
     if (at + value_bytes > length) return false;
     if (node.type == 1)
-        for (std::size_t i = 0; i < node.value_length; ++i) node.text.push_back(static_cast<char16_t>(word(at + 2 * i)));
+        for (std::size_t i = 0; i < node.value_length; ++i)
+            node.text.push_back(static_cast<char16_t>(word(at + 2 * i)));
     at = Align4(at + value_bytes);
     while (at < length) {
         Node child;
@@ -148,10 +152,14 @@ TEST_F(VersionResource, FixedFileInfo) {
     ASSERT_NE(info, nullptr);
     ASSERT_EQ(length, sizeof(VS_FIXEDFILEINFO));
     EXPECT_EQ(info->dwSignature, 0xFEEF04BDu);
-    EXPECT_EQ(info->dwFileVersionMS, TOOLBELT_TEST_VERSION_MS) << "file version " TOOLBELT_TEST_VERSION;
-    EXPECT_EQ(info->dwFileVersionLS, TOOLBELT_TEST_VERSION_LS) << "file version " TOOLBELT_TEST_VERSION;
-    EXPECT_EQ(info->dwProductVersionMS, TOOLBELT_TEST_VERSION_MS) << "product version " TOOLBELT_TEST_VERSION;
-    EXPECT_EQ(info->dwProductVersionLS, TOOLBELT_TEST_VERSION_LS) << "product version " TOOLBELT_TEST_VERSION;
+    EXPECT_EQ(info->dwFileVersionMS, TOOLBELT_TEST_VERSION_MS)
+        << "file version " TOOLBELT_TEST_VERSION;
+    EXPECT_EQ(info->dwFileVersionLS, TOOLBELT_TEST_VERSION_LS)
+        << "file version " TOOLBELT_TEST_VERSION;
+    EXPECT_EQ(info->dwProductVersionMS, TOOLBELT_TEST_VERSION_MS)
+        << "product version " TOOLBELT_TEST_VERSION;
+    EXPECT_EQ(info->dwProductVersionLS, TOOLBELT_TEST_VERSION_LS)
+        << "product version " TOOLBELT_TEST_VERSION;
     EXPECT_EQ(info->dwFileFlags, 0u) << "no debug, pre-release, patched or private build";
     EXPECT_EQ(info->dwFileOS, 4u) << "VOS__WINDOWS32";
     EXPECT_EQ(info->dwFileType, 2u) << "VFT_DLL";
@@ -185,7 +193,8 @@ TEST_F(VersionResource, StringTableAsStored) {
     // raw length (VerQueryValueW's callers) then see as part of the text.
     Node root;
     std::size_t used = 0;
-    ASSERT_TRUE(ParseNode(reinterpret_cast<const unsigned char*>(block_.data()), block_.size(), root, &used))
+    ASSERT_TRUE(ParseNode(reinterpret_cast<const unsigned char*>(block_.data()), block_.size(),
+                          root, &used))
         << "malformed version block";
     EXPECT_EQ(Narrow(root.key), "VS_VERSION_INFO");
 
@@ -207,7 +216,8 @@ TEST_F(VersionResource, StringTableAsStored) {
         EXPECT_EQ(Narrow(value.key), kStrings[i].key);
         EXPECT_EQ(value.type, 1u) << "a text value";
         EXPECT_TRUE(value.text == Wide(kStrings[i].value) + u'\0')
-            << "stored as \"" << Narrow(value.text) << "\" (" << value.value_length << " characters, '?' for a NUL)";
+            << "stored as \"" << Narrow(value.text) << "\" (" << value.value_length
+            << " characters, '?' for a NUL)";
     }
 }
 
@@ -215,11 +225,14 @@ TEST(Manifest, RunsAsInvokerWithoutUiAccess) {
     std::string manifest, error;
     ASSERT_TRUE(ReadManifest(manifest, error)) << error;
     std::smatch element;
-    ASSERT_TRUE(std::regex_search(manifest, element, std::regex("<requestedExecutionLevel\\b([^>]*)>")))
+    ASSERT_TRUE(
+        std::regex_search(manifest, element, std::regex("<requestedExecutionLevel\\b([^>]*)>")))
         << manifest;
     const std::string attributes = element[1];
-    EXPECT_TRUE(std::regex_search(attributes, std::regex("\\blevel\\s*=\\s*\"asInvoker\""))) << attributes;
-    EXPECT_TRUE(std::regex_search(attributes, std::regex("\\buiAccess\\s*=\\s*\"false\""))) << attributes;
+    EXPECT_TRUE(std::regex_search(attributes, std::regex("\\blevel\\s*=\\s*\"asInvoker\"")))
+        << attributes;
+    EXPECT_TRUE(std::regex_search(attributes, std::regex("\\buiAccess\\s*=\\s*\"false\"")))
+        << attributes;
 }
 
 TEST(Manifest, DependsOnNoVc90Assembly) {

@@ -27,7 +27,9 @@ int main(int argc, char** argv) {
             while (!go) std::this_thread::yield();
             for (int k = 0; k < 3; ++k) {
                 const int which = (i + k) % 3;
-                const CStringT text = which == 0 ? GetAppExePath() : which == 1 ? GetAppExeFileName() : GetAppExePathName();
+                const CStringT text = which == 0   ? GetAppExePath()
+                                      : which == 1 ? GetAppExeFileName()
+                                                   : GetAppExePathName();
                 results[i][which] = text.GetString();
             }
         });

@@ -38,7 +38,8 @@ struct FakeModule {
         FakeModule& self = FakeScope<FakeModule>::Current();
         ++self.queries;
         if (module != nullptr || size != MAX_PATH) ++self.bad_arguments;
-        if (self.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(self.delay_ms));
+        if (self.delay_ms > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(self.delay_ms));
         if (self.unterminated) {
             // What the oldest systems do with a path that does not fit.
             std::memset(buffer, 'x', size);
@@ -63,7 +64,8 @@ const char* Name(AppPathPart part) {
     return "?";
 }
 
-const AppPathPart kParts[] = {AppPathPart::kDirectory, AppPathPart::kFileName, AppPathPart::kFullPath};
+const AppPathPart kParts[] = {AppPathPart::kDirectory, AppPathPart::kFileName,
+                              AppPathPart::kFullPath};
 
 }  // namespace
 
@@ -92,7 +94,8 @@ TEST(AppPathCache, PartsOfTheExecutablePath) {
                                          : part == AppPathPart::kFileName ? c.file_name
                                                                           : c.path;
             EXPECT_EQ(S(cache.Get(kFake)), expected);
-            EXPECT_EQ(module.bad_arguments, 0) << "the query is for the executable (null module), into MAX_PATH";
+            EXPECT_EQ(module.bad_arguments, 0)
+                << "the query is for the executable (null module), into MAX_PATH";
         }
     }
 }
@@ -191,20 +194,23 @@ TEST(AppPathCache, PathThatDoesNotFitGivesNothingAndIsNotKept) {
                 // The file name ends the path and keeps its length; the
                 // directory grows.
                 const std::string path = "C:\\" + std::string(c.length - 3 - 9, 'd') + "\\host.exe";
-                SCOPED_TRACE(std::to_string(c.length) + (unterminated ? " no NUL " : " ") + Name(part));
+                SCOPED_TRACE(std::to_string(c.length) + (unterminated ? " no NUL " : " ") +
+                             Name(part));
                 ASSERT_EQ(path.size(), c.length);
                 FakeModule module{path};
                 module.unterminated = unterminated;
                 FakeScope<FakeModule> scope(module);
                 AppPathCache cache(part);
-                const std::string expected = S(toolbelt::AppPathPartOf(CStringT(path.c_str()), part));
+                const std::string expected =
+                    S(toolbelt::AppPathPartOf(CStringT(path.c_str()), part));
                 EXPECT_EQ(S(cache.Get(kFake)), c.fits ? expected : "");
                 EXPECT_EQ(S(cache.Get(kFake)), c.fits ? expected : "");
                 EXPECT_EQ(module.queries, c.fits ? 1 : 2) << "a path that does not fit is not kept";
                 module.path = "C:\\App\\host.exe";
                 module.unterminated = false;
-                EXPECT_EQ(S(cache.Get(kFake)), c.fits ? expected
-                                                     : S(toolbelt::AppPathPartOf(CStringT("C:\\App\\host.exe"), part)));
+                EXPECT_EQ(S(cache.Get(kFake)),
+                          c.fits ? expected
+                                 : S(toolbelt::AppPathPartOf(CStringT("C:\\App\\host.exe"), part)));
             }
         }
     }
@@ -235,7 +241,8 @@ TEST(AppPathCache, ConcurrentFirstCallsQueryOnceAndAgree) {
         go = true;
         for (std::thread& t : threads) t.join();
         EXPECT_EQ(module.queries, 1);
-        const std::string expected = S(toolbelt::AppPathPartOf(CStringT(module.path.c_str()), part));
+        const std::string expected =
+            S(toolbelt::AppPathPartOf(CStringT(module.path.c_str()), part));
         for (int i = 0; i < kThreads; ++i) EXPECT_EQ(results[i], expected) << "thread " << i;
     }
 }

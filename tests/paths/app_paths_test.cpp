@@ -15,8 +15,8 @@
 #include "support/processes.h"
 #include "support/test_folder.h"
 
-using toolbelt_test::TestFolder;
 using toolbelt_test::S;
+using toolbelt_test::TestFolder;
 
 namespace {
 
@@ -29,12 +29,14 @@ std::string ExeSuffix() {
 }
 
 // Runs the probe at program and gives its three lines.
-::testing::AssertionResult Probe(const TestFolder& folder, const std::string& program, std::vector<std::string>& lines) {
+::testing::AssertionResult Probe(const TestFolder& folder, const std::string& program,
+                                 std::vector<std::string>& lines) {
     const std::string out = folder.path() + "probe-output.txt";
     const int status = toolbelt_test::Run(program, {toolbelt_test::Native(out)});
     if (status != 0) return ::testing::AssertionFailure() << program << " exited with " << status;
     std::string text;
-    if (!toolbelt_test::ReadBytes(out, text)) return ::testing::AssertionFailure() << "no output from " << program;
+    if (!toolbelt_test::ReadBytes(out, text))
+        return ::testing::AssertionFailure() << "no output from " << program;
     lines.clear();
     std::size_t start = 0;
     for (std::size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
@@ -102,7 +104,8 @@ TEST(AppExePaths, HostInAFolderWithBlanksAndNonAsciiCharacters) {
 #if defined(_WIN32)
     // The copy finds Toolbelt and the runtime beside this program.
     const char* old_path = getenv("PATH");
-    toolbelt_test::ScopedEnv path("PATH", (toolbelt_test::ProgramDirectory() + ";" + (old_path ? old_path : "")).c_str());
+    toolbelt_test::ScopedEnv path(
+        "PATH", (toolbelt_test::ProgramDirectory() + ";" + (old_path ? old_path : "")).c_str());
 #endif
     std::vector<std::string> lines;
     ASSERT_TRUE(Probe(folder, dir + name, lines));
@@ -141,35 +144,43 @@ void CheckHostOfLength(const TestFolder& folder, std::size_t length) {
     SCOPED_TRACE(std::to_string(length) + " characters");
 #if defined(_WIN32)
     const char* old_path = getenv("PATH");
-    toolbelt_test::ScopedEnv path("PATH", (toolbelt_test::ProgramDirectory() + ";" + (old_path ? old_path : "")).c_str());
+    toolbelt_test::ScopedEnv path(
+        "PATH", (toolbelt_test::ProgramDirectory() + ";" + (old_path ? old_path : "")).c_str());
 #endif
     const std::string base = folder.path() + std::to_string(length) + "\\";
     ASSERT_TRUE(toolbelt_test::MakeDirectory(base));
     // Windows' narrow calls make no directory of MAX_PATH - 12 characters or
     // more: there the file name takes up the rest.
-    const std::size_t directory_length = ExeSuffix().empty() ? length - 16 : std::min<std::size_t>(length - 16, 230);
+    const std::size_t directory_length =
+        ExeSuffix().empty() ? length - 16 : std::min<std::size_t>(length - 16, 230);
     const std::string dir = toolbelt_test::LongDirectory(base, directory_length, true) + "\\";
     ASSERT_GT(dir.size(), 1u) << "cannot make the directory";
     const std::size_t name_length = length - dir.size();
     if (name_length > 255) {
-        GTEST_SKIP() << "no host path of " << length << " characters can be made with Windows' narrow calls: "
-                     << "their directories end before MAX_PATH - 12 and a name holds 255 characters";
+        GTEST_SKIP()
+            << "no host path of " << length
+            << " characters can be made with Windows' narrow calls: "
+            << "their directories end before MAX_PATH - 12 and a name holds 255 characters";
     }
-    const std::string name = "p" + std::string(name_length - 1 - ExeSuffix().size(), 'x') + ExeSuffix();
+    const std::string name =
+        "p" + std::string(name_length - 1 - ExeSuffix().size(), 'x') + ExeSuffix();
     ASSERT_EQ((dir + name).size(), length);
     if (!PlaceProbe(dir, name)) {
         ASSERT_FALSE(ExeSuffix().empty()) << "cannot copy the probe to " << dir + name;
-        GTEST_SKIP() << "Windows' narrow calls cannot copy a program to a path of " << length << " characters";
+        GTEST_SKIP() << "Windows' narrow calls cannot copy a program to a path of " << length
+                     << " characters";
     }
 #if defined(_WIN32)
     // Without an argument the probe only starts and ends (status 2).
     if (length >= MAX_PATH && toolbelt_test::Run(dir + name, {}) == -1)
-        GTEST_SKIP() << "Windows starts no program at a path of " << length << " characters (CreateProcessA)";
+        GTEST_SKIP() << "Windows starts no program at a path of " << length
+                     << " characters (CreateProcessA)";
 #endif
     std::vector<std::string> lines;
     ASSERT_TRUE(Probe(folder, dir + name, lines));
-    const std::vector<std::string> expected =
-        length < MAX_PATH ? std::vector<std::string>{dir, name, dir + name} : std::vector<std::string>{"", "", ""};
+    const std::vector<std::string> expected = length < MAX_PATH
+                                                  ? std::vector<std::string>{dir, name, dir + name}
+                                                  : std::vector<std::string>{"", "", ""};
     EXPECT_EQ(lines, expected);
 }
 

@@ -27,7 +27,8 @@ struct FakeRuntime {
 
     static int Access(const char* path, int mode) {
         FakeRuntime& self = FakeScope<FakeRuntime>::Current();
-        self.log.Add("access " + std::string(path) + (mode == 0 ? "" : " mode " + std::to_string(mode)));
+        self.log.Add("access " + std::string(path) +
+                     (mode == 0 ? "" : " mode " + std::to_string(mode)));
         return self.existing.count(path) ? 0 : -1;
     }
     static int Mkdir(const char* path) {
@@ -94,9 +95,9 @@ TEST(MakeDirectories, ExistingLevelsAreOnlyTested) {
     runtime.existing = {"C:\\a\\", "C:\\a\\b\\"};
     FakeScope<FakeRuntime> scope(runtime);
     EXPECT_EQ(toolbelt::MakeDirectories("C:\\a\\b\\c\\d", kFake), 1);
-    const std::vector<std::string> expected = {
-        "access C:\\a\\", "access C:\\a\\b\\", "access C:\\a\\b\\c\\", "mkdir C:\\a\\b\\c\\",
-        "access C:\\a\\b\\c\\d\\", "mkdir C:\\a\\b\\c\\d\\"};
+    const std::vector<std::string> expected = {"access C:\\a\\",          "access C:\\a\\b\\",
+                                               "access C:\\a\\b\\c\\",    "mkdir C:\\a\\b\\c\\",
+                                               "access C:\\a\\b\\c\\d\\", "mkdir C:\\a\\b\\c\\d\\"};
     EXPECT_EQ(runtime.log.Calls(), expected) << "calls:" << runtime.log.Show();
 }
 

@@ -13,8 +13,8 @@
 #include "support/test_folder.h"
 
 using toolbelt_test::IsDirectory;
-using toolbelt_test::TestFolder;
 using toolbelt_test::S;
+using toolbelt_test::TestFolder;
 
 TEST(GetFileWorkDirectory, CutAfterTheLastBackslash) {
     struct Case {
@@ -49,7 +49,7 @@ TEST(GetFileWorkDirectory, OtherCopiesOfTheStringKeepTheirText) {
 
 TEST(mkdirEx, MakesEveryMissingLevel) {
     struct Case {
-        const char* path;  // below the test folder
+        const char* path;                      // below the test folder
         std::vector<const char*> directories;  // that exist afterwards
         std::vector<const char*> missing;      // that do not
     };
@@ -72,7 +72,8 @@ TEST(mkdirEx, MakesEveryMissingLevel) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(mkdirEx((folder.path() + c.path).c_str()), 1);
         for (const char* dir : c.directories) EXPECT_TRUE(IsDirectory(folder.path() + dir)) << dir;
-        for (const char* dir : c.missing) EXPECT_FALSE(toolbelt_test::Exists(folder.path() + dir)) << dir;
+        for (const char* dir : c.missing)
+            EXPECT_FALSE(toolbelt_test::Exists(folder.path() + dir)) << dir;
     }
 }
 
@@ -122,7 +123,8 @@ TEST(mkdirEx, ConcurrentCallsOnOneChain) {
     const std::string chain = folder.path() + "p\\q\\r\\s\\t\\u\\v\\w";
     int results[4] = {};
     std::vector<std::thread> threads;
-    for (int i = 0; i < 4; ++i) threads.emplace_back([&, i] { results[i] = mkdirEx(chain.c_str()); });
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&, i] { results[i] = mkdirEx(chain.c_str()); });
     for (std::thread& t : threads) t.join();
     for (int r : results) EXPECT_EQ(r, 1);
     EXPECT_TRUE(IsDirectory(chain));

@@ -59,7 +59,8 @@ struct FakeVersion {
         // Every byte it was told of is written, so that a buffer smaller than
         // that is overrun where a sanitizer sees it.
         std::memset(bytes, 0xAB, length);
-        if (self.fixed_at >= 0 && std::uint64_t(self.fixed_at) + sizeof(VS_FIXEDFILEINFO) <= length) {
+        if (self.fixed_at >= 0 &&
+            std::uint64_t(self.fixed_at) + sizeof(VS_FIXEDFILEINFO) <= length) {
             VS_FIXEDFILEINFO fixed = {};
             fixed.dwSignature = 0xFEEF04BD;
             fixed.dwFileVersionMS = self.ms;
@@ -102,7 +103,8 @@ TEST(ReadFileVersionSteps, AllCallsSucceed) {
     FakeVersion fake;
     FakeScope<FakeVersion> scope(fake);
     EXPECT_EQ(ReadThroughFake(), "1 1.0.0.1");
-    EXPECT_EQ(fake.log.Calls(), (std::vector<std::string>{"size C:\\dir\\file.dll", "info C:\\dir\\file.dll", "query"}));
+    EXPECT_EQ(fake.log.Calls(), (std::vector<std::string>{"size C:\\dir\\file.dll",
+                                                          "info C:\\dir\\file.dll", "query"}));
     EXPECT_EQ(fake.info_handle, 0u) << "the handle the size call gave is not used";
     EXPECT_EQ(fake.info_length, 100u) << "the size the platform reported";
     EXPECT_TRUE(fake.zeroed) << "a zeroed buffer";
@@ -176,7 +178,8 @@ TEST(ReadFileVersionSteps, TheAnswersLengthIsNotExamined) {
 TEST(ReadFileVersionSteps, ThePointerMustLeaveTheWordsInTheBuffer) {
     // A tiny reported size still gets the fixed buffer's 8192 zeroed bytes,
     // in which the query may point anywhere; past them, nothing is read.
-    static const VS_FIXEDFILEINFO elsewhere = {0xFEEF04BD, 0, 0x00090000, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    static const VS_FIXEDFILEINFO elsewhere = {0xFEEF04BD, 0, 0x00090000, 0, 0, 0, 0,
+                                               0,          0, 0,          0, 0, 0};
     struct Case {
         const char* name;
         DWORD size;

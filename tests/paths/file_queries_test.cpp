@@ -25,9 +25,9 @@
 #  include <unistd.h>
 #endif
 
+using toolbelt_test::S;
 using toolbelt_test::TestFolder;
 using toolbelt_test::WriteBytes;
-using toolbelt_test::S;
 
 namespace {
 
@@ -57,9 +57,9 @@ TEST_F(Tree, FileExistsByKindAndFlag) {
         int expected;
     };
     const Case cases[] = {
-        {&dir_, "directory", 1, 1},   {&dir_, "directory", 2, 1},   {&dir_, "directory", -1, 1},
-        {&dir_, "directory", 0, 0},   {&file_, "file", 1, 0},       {&file_, "file", 2, 0},
-        {&file_, "file", -1, 0},      {&file_, "file", 0, 1},       {&missing_, "missing", 1, 0},
+        {&dir_, "directory", 1, 1},   {&dir_, "directory", 2, 1},    {&dir_, "directory", -1, 1},
+        {&dir_, "directory", 0, 0},   {&file_, "file", 1, 0},        {&file_, "file", 2, 0},
+        {&file_, "file", -1, 0},      {&file_, "file", 0, 1},        {&missing_, "missing", 1, 0},
         {&missing_, "missing", 2, 0}, {&missing_, "missing", -1, 0}, {&missing_, "missing", 0, 0},
     };
     for (const Case& c : cases) {
@@ -117,7 +117,8 @@ TEST(FileQueries, NullPathIsAMissingPath) {
 
 TEST_F(Tree, SymbolicLinksCountAsTheirTargets) {
 #if defined(_WIN32)
-    GTEST_SKIP() << "symbolic links need a privilege on Windows; this checks the linux stand-ins' choice to follow them";
+    GTEST_SKIP() << "symbolic links need a privilege on Windows; this checks the linux stand-ins' "
+                    "choice to follow them";
 #else
     const std::string to_dir = folder_.path() + "to-dir";
     const std::string to_file = folder_.path() + "to-file";
@@ -146,7 +147,9 @@ TEST_F(Tree, GetFileSizeOfSmallFiles) {
         {"one", "x"},
         {"thousand", std::string(1000, 'a')},
         {"line-ends", "a\r\nb\r\n"},
-        {"control-z", std::string("a\x1a" "b", 3)},
+        {"control-z", std::string("a\x1a"
+                                  "b",
+                                  3)},
         {"zero-bytes", std::string(5, '\0')},
     };
     for (const Case& c : cases) {
@@ -179,22 +182,27 @@ TEST_F(Tree, GetFileSizeBeyond32Bits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = folder_.path() + c.name;
-        if (!toolbelt_test::MakeSparse(path, c.size)) GTEST_SKIP() << "the file system makes no sparse file of " << c.size << " bytes";
-        const unsigned long expected = sizeof(unsigned long) >= 8 ? static_cast<unsigned long>(c.size) : c.windows;
+        if (!toolbelt_test::MakeSparse(path, c.size))
+            GTEST_SKIP() << "the file system makes no sparse file of " << c.size << " bytes";
+        const unsigned long expected =
+            sizeof(unsigned long) >= 8 ? static_cast<unsigned long>(c.size) : c.windows;
         EXPECT_EQ(GetFileSize(path.c_str()), expected);
-        EXPECT_TRUE(FileExist(path.c_str())) << "the status query takes a size its record cannot hold";
+        EXPECT_TRUE(FileExist(path.c_str()))
+            << "the status query takes a size its record cannot hold";
         EXPECT_EQ(FileExists(path.c_str(), 0), 1);
     }
 }
 
 TEST_F(Tree, GetFileSizeBesideTheWin32Overload) {
 #if !defined(_WIN32)
-    GTEST_SKIP() << "only Windows' headers declare GetFileSize(HANDLE, LPDWORD), which Toolbelt.h brings in there";
+    GTEST_SKIP() << "only Windows' headers declare GetFileSize(HANDLE, LPDWORD), which Toolbelt.h "
+                    "brings in there";
 #else
     // Both overloads in one translation unit, each with its own answer.
     const std::string path = folder_.path() + "overloads";
     ASSERT_TRUE(WriteBytes(path, std::string(1234, 'o')));
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     DWORD high = 99;
     EXPECT_EQ(GetFileSize(h, &high), 1234u);
@@ -211,7 +219,8 @@ TEST_F(Tree, GetFileSizeOfAPipe) {
     // device (NonRegularFiles below).
 #if defined(_WIN32)
     const std::string name = "\\\\.\\pipe\\toolbelt-size-" + std::to_string(GetCurrentProcessId());
-    HANDLE pipe = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1, 4096, 4096, 0, nullptr);
+    HANDLE pipe = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1, 4096,
+                                   4096, 0, nullptr);
     ASSERT_NE(pipe, INVALID_HANDLE_VALUE) << GetLastError();
     EXPECT_EQ(GetFileSize(name.c_str()), 0xFFFFFFFFul);
     CloseHandle(pipe);
@@ -233,7 +242,8 @@ TEST(GetFileVersion, OfTheWindowsBuildOfThisLibrary) {
 #else
     const std::string dll = toolbelt_test::FromNative(TOOLBELT_WINDOWS_DLL);
     if (!toolbelt_test::IsFile(dll))
-        GTEST_SKIP() << TOOLBELT_WINDOWS_DLL << " is missing: " << toolbelt_test::kBuildWindowsFirst;
+        GTEST_SKIP() << TOOLBELT_WINDOWS_DLL
+                     << " is missing: " << toolbelt_test::kBuildWindowsFirst;
 #endif
     CStringT version("x");
     ASSERT_EQ(GetFileVersion(dll.c_str(), version), 1) << dll;
@@ -247,7 +257,8 @@ TEST_F(Tree, GetFileVersionOfFilesWithoutOne) {
     ASSERT_TRUE(WriteBytes(text, "no version here\n"));
     ASSERT_TRUE(WriteBytes(empty, ""));
     ASSERT_TRUE(WriteBytes(mz, "MZ" + std::string(200, '\0')));
-    const std::string paths[] = {missing_, dir_, text, empty, mz, folder_.path() + "missing\\x.dll"};
+    const std::string paths[] = {missing_, dir_, text,
+                                 empty,    mz,   folder_.path() + "missing\\x.dll"};
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         CStringT version("x");
@@ -260,7 +271,10 @@ TEST_F(Tree, GetFileVersionOfFilesWithoutOne) {
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(n, 0);
     CStringT version("x");
-    EXPECT_EQ(GetFileVersion(toolbelt_test::FromNative(std::string(self, static_cast<std::size_t>(n))).c_str(), version), 0);
+    EXPECT_EQ(GetFileVersion(
+                  toolbelt_test::FromNative(std::string(self, static_cast<std::size_t>(n))).c_str(),
+                  version),
+              0);
     EXPECT_EQ(S(version), "x");
 #endif
 }
@@ -276,18 +290,19 @@ protected:
     void ExpectNoSizeAndNoVersion(const std::string& what, const std::string& path) {
         SCOPED_TRACE(what + ": " + path);
         std::string size;
-        ASSERT_TRUE(toolbelt_test::ReturnsWithin(kPatience, [path] { return std::to_string(GetFileSize(path.c_str())); },
-                                              &size))
+        ASSERT_TRUE(toolbelt_test::ReturnsWithin(
+            kPatience, [path] { return std::to_string(GetFileSize(path.c_str())); }, &size))
             << "GetFileSize still waits after " << kPatience << " s";
         EXPECT_EQ(size, "0");
         std::string version;
-        ASSERT_TRUE(toolbelt_test::ReturnsWithin(kPatience,
-                                              [path] {
-                                                  CStringT text("x");
-                                                  const int found = GetFileVersion(path.c_str(), text);
-                                                  return std::to_string(found) + " " + S(text);
-                                              },
-                                              &version))
+        ASSERT_TRUE(toolbelt_test::ReturnsWithin(
+            kPatience,
+            [path] {
+                CStringT text("x");
+                const int found = GetFileVersion(path.c_str(), text);
+                return std::to_string(found) + " " + S(text);
+            },
+            &version))
             << "GetFileVersion still waits after " << kPatience << " s";
         EXPECT_EQ(version, "0 x");
     }
@@ -318,7 +333,8 @@ TEST_F(NonRegularFiles, NoSizeAndNoVersion) {
     };
     // /dev/zero seeks to 0 and reads for ever; a terminal cannot seek.
     const Device devices[] = {{"the null device", "/dev/null"}, {"the zero device", "/dev/zero"}};
-    for (const Device& d : devices) ExpectNoSizeAndNoVersion(d.what, toolbelt_test::FromNative(d.path));
+    for (const Device& d : devices)
+        ExpectNoSizeAndNoVersion(d.what, toolbelt_test::FromNative(d.path));
 
     // A terminal that always exists: a pseudo-terminal's other side, with
     // nothing typed at it.
@@ -354,7 +370,8 @@ TEST_F(NonRegularFiles, TheControllingTerminal) {
     // Opening it fails where the process has no controlling terminal, as
     // under a CI runner.
     const int tty = open("/dev/tty", O_RDONLY | O_NOCTTY | O_NONBLOCK);
-    if (tty < 0) GTEST_SKIP() << "this process has no controlling terminal, so /dev/tty cannot be opened";
+    if (tty < 0)
+        GTEST_SKIP() << "this process has no controlling terminal, so /dev/tty cannot be opened";
     close(tty);
     ExpectNoSizeAndNoVersion("the controlling terminal", toolbelt_test::FromNative("/dev/tty"));
 #endif

@@ -22,7 +22,8 @@ namespace {
 class PeFixtures : public toolbelt_test::InTestFolder {};
 
 const char kWineTrustsOffsets[] =
-    "Windows' own reader trusts these offsets (Wine 8 faults on a data RVA outside the file, and reads a cut "
+    "Windows' own reader trusts these offsets (Wine 8 faults on a data RVA outside the file, and "
+    "reads a cut "
     "file as if zeros followed); these cases check the linux reader's bounds";
 
 }  // namespace
@@ -34,24 +35,34 @@ TEST_F(PeFixtures, FileVersionOfWellFormedFiles) {
         const char* expected;
     };
     pe::ImageSpec own_section;
-    own_section.resources.push_back({pe::kRtVersion, 1, u"", 0x0409, pe::VersionBlock(pe::FixtureVersion(0x00030002, 0x00010000))});
+    own_section.resources.push_back({pe::kRtVersion, 1, u"", 0x0409,
+                                     pe::VersionBlock(pe::FixtureVersion(0x00030002, 0x00010000))});
     own_section.data_in_own_section = true;
     pe::ImageSpec among_others;
     among_others.resources.push_back({3 /* icon */, 1, u"", 0x0409, std::string(40, 'i')});
-    among_others.resources.push_back({pe::kRtVersion, 1, u"", 0x0409, pe::VersionBlock(pe::FixtureVersion(0x00070008, 0x00090000))});
+    among_others.resources.push_back(
+        {pe::kRtVersion, 1, u"", 0x0409,
+         pe::VersionBlock(pe::FixtureVersion(0x00070008, 0x00090000))});
     among_others.resources.push_back({pe::kRtManifest, 2, u"", 0x0409, "<assembly/>"});
     pe::ImageSpec among_ids;
-    among_ids.resources.push_back({pe::kRtVersion, 0, u"NAMED", 0x0409, pe::VersionBlock(pe::FixtureVersion(0x00090000, 0))});
-    among_ids.resources.push_back({pe::kRtVersion, 1, u"", 0x0409, pe::VersionBlock(pe::FixtureVersion(0x00040000, 0))});
-    among_ids.resources.push_back({pe::kRtVersion, 2, u"", 0x0409, pe::VersionBlock(pe::FixtureVersion(0x00050000, 0))});
+    among_ids.resources.push_back(
+        {pe::kRtVersion, 0, u"NAMED", 0x0409, pe::VersionBlock(pe::FixtureVersion(0x00090000, 0))});
+    among_ids.resources.push_back(
+        {pe::kRtVersion, 1, u"", 0x0409, pe::VersionBlock(pe::FixtureVersion(0x00040000, 0))});
+    among_ids.resources.push_back(
+        {pe::kRtVersion, 2, u"", 0x0409, pe::VersionBlock(pe::FixtureVersion(0x00050000, 0))});
     const Case cases[] = {
         // The file version, not the product version.
-        {"1.0.0.1", pe::WithVersion(pe::FixtureVersion(0x00010000, 0x00000001, 0x00020000, 0)), "1.0.0.1"},
+        {"1.0.0.1", pe::WithVersion(pe::FixtureVersion(0x00010000, 0x00000001, 0x00020000, 0)),
+         "1.0.0.1"},
         // No part printed as negative.
-        {"6.1.7601.65535", pe::WithVersion(pe::FixtureVersion(0x00060001, 0x1DB1FFFF)), "6.1.7601.65535"},
-        {"all-ones", pe::WithVersion(pe::FixtureVersion(0xFFFFFFFF, 0xFFFFFFFF)), "65535.65535.65535.65535"},
+        {"6.1.7601.65535", pe::WithVersion(pe::FixtureVersion(0x00060001, 0x1DB1FFFF)),
+         "6.1.7601.65535"},
+        {"all-ones", pe::WithVersion(pe::FixtureVersion(0xFFFFFFFF, 0xFFFFFFFF)),
+         "65535.65535.65535.65535"},
         {"zeros", pe::WithVersion(pe::FixtureVersion(0, 0)), "0.0.0.0"},
-        {"pe32plus", pe::WithVersion(pe::FixtureVersion(0x00060001, 0x1DB1FFFF), true), "6.1.7601.65535"},
+        {"pe32plus", pe::WithVersion(pe::FixtureVersion(0x00060001, 0x1DB1FFFF), true),
+         "6.1.7601.65535"},
         {"data-in-own-section", pe::Build(own_section), "3.2.1.0"},
         {"among-other-types", pe::Build(among_others), "7.8.9.0"},
         // Only id 1 is the version resource, as the version API looks it up.
@@ -100,15 +111,18 @@ TEST_F(PeFixtures, LanguageOfSeveral) {
         if (c.needs_english_user && GetUserDefaultLangID() != 0x0409) continue;
 #endif
         pe::ImageSpec spec;
-        spec.resources.push_back({pe::kRtVersion, 1, u"", c.first, pe::VersionBlock(pe::FixtureVersion(0x00020000, 0))});
-        spec.resources.push_back({pe::kRtVersion, 1, u"", c.second, pe::VersionBlock(pe::FixtureVersion(0x00030000, 0))});
+        spec.resources.push_back(
+            {pe::kRtVersion, 1, u"", c.first, pe::VersionBlock(pe::FixtureVersion(0x00020000, 0))});
+        spec.resources.push_back({pe::kRtVersion, 1, u"", c.second,
+                                  pe::VersionBlock(pe::FixtureVersion(0x00030000, 0))});
         EXPECT_EQ(VersionOf(Write("languages.dll", pe::Build(spec).bytes)), c.expected);
     }
 }
 
 TEST_F(PeFixtures, FixedInformationMissingOrUnsigned) {
 #if defined(_WIN32)
-    GTEST_SKIP() << "Windows' VerQueryValueA answers \"\\\" of such a block with whatever lies there (length 0 "
+    GTEST_SKIP() << "Windows' VerQueryValueA answers \"\\\" of such a block with whatever lies "
+                    "there (length 0 "
                     "without fixed information, the words as they are without the signature), and "
                     "GetFileVersion does not examine the answer; the linux reader refuses both";
 #else
@@ -159,7 +173,8 @@ TEST_F(PeFixtures, OffsetsOutsideTheFileGiveNoVersion) {
     const std::size_t entry = image.data_entries[0];
     const std::size_t block = image.data[0];
     const std::size_t rsrc_header = image.section_table + 40;
-    const std::uint32_t block_length = static_cast<std::uint32_t>(pe::Get32(image.bytes, block) & 0xFFFF);
+    const std::uint32_t block_length =
+        static_cast<std::uint32_t>(pe::Get32(image.bytes, block) & 0xFFFF);
     const pe::Patch cases[] = {
         {"data RVA outside every section", entry, 4, 0x7FFFFFF0},
         {"data RVA at the end of the section", entry, 4, image.resource_rva + 0x200 - 2},
@@ -170,7 +185,8 @@ TEST_F(PeFixtures, OffsetsOutsideTheFileGiveNoVersion) {
         {"block length 2", block, 2, 2},
         {"block length past the data", block, 2, 0xFFFF},
         {"raw data shorter than the tree", rsrc_header + 16, 4, 0x10},
-        {"raw data past the file", rsrc_header + 20, 4, static_cast<std::uint32_t>(image.bytes.size() - 0x100)},
+        {"raw data past the file", rsrc_header + 20, 4,
+         static_cast<std::uint32_t>(image.bytes.size() - 0x100)},
         {"resource directory shorter than its tree", image.resource_directory + 4, 4, 0x20},
         {"directory offset past the section", image.directory_entries[0] + 4, 4, 0x80001000},
         {"data entry past the section", image.directory_entries[2] + 4, 4, 0x00000FF8},
@@ -202,8 +218,8 @@ TEST_F(PeFixtures, TruncatedFiles) {
             const std::string expected = cut < image.needed_end ? "-" : "1.0.0.1";
             const std::string got = VersionOf(Write("cut.dll", image.bytes.substr(0, cut)));
             if (got != expected) {
-                ADD_FAILURE() << "cut at " << cut << " of " << image.bytes.size() << ": " << got << ", expected "
-                              << expected;
+                ADD_FAILURE() << "cut at " << cut << " of " << image.bytes.size() << ": " << got
+                              << ", expected " << expected;
                 break;
             }
         }

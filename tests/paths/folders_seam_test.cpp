@@ -21,14 +21,15 @@ namespace {
 struct FakeShell {
     // Answers.
     std::string folder = "C:\\Users\\ann\\Documents";  // "!" fails leaving the buffer alone
-    std::string temp_path = "C:\\Temp\\";                // what the temporary-path call gives
-    std::string temp_name = "1A2B.tmp";                  // the file name the temporary-name call adds
+    std::string temp_path = "C:\\Temp\\";              // what the temporary-path call gives
+    std::string temp_name = "1A2B.tmp";                // the file name the temporary-name call adds
     // Seen.
     toolbelt_test::CallLog log;
 
     static BOOL SpecialFolder(HWND owner, char* buffer, int csidl, BOOL create) {
         FakeShell& self = FakeScope<FakeShell>::Current();
-        self.log.Add("folder " + std::to_string(csidl) + (owner ? " owner" : "") + (create ? " create" : ""));
+        self.log.Add("folder " + std::to_string(csidl) + (owner ? " owner" : "") +
+                     (create ? " create" : ""));
         if (self.folder == "!") return FALSE;
         std::strcpy(buffer, self.folder.c_str());
         return TRUE;
@@ -46,7 +47,8 @@ struct FakeShell {
     }
     static UINT TempFileName(const char* directory, const char* prefix, UINT unique, char* name) {
         FakeShell& self = FakeScope<FakeShell>::Current();
-        self.log.Add("temp name '" + std::string(directory) + "' '" + prefix + "' " + std::to_string(unique));
+        self.log.Add("temp name '" + std::string(directory) + "' '" + prefix + "' " +
+                     std::to_string(unique));
         if (self.temp_name.empty()) return 0;
         std::strcpy(name, (std::string(directory) + self.temp_name).c_str());
         return 0x1A2B;
@@ -94,7 +96,8 @@ TEST(CacheDirectory, TemporaryDirectoryThenTwoBackslashes) {
     };
     const Case cases[] = {
         {"C:\\Temp\\", "C:\\Temp\\\\Dedeviz_Ozeruv"},
-        {"C:\\Users\\ann\\AppData\\Local\\Temp\\", "C:\\Users\\ann\\AppData\\Local\\Temp\\\\Dedeviz_Ozeruv"},
+        {"C:\\Users\\ann\\AppData\\Local\\Temp\\",
+         "C:\\Users\\ann\\AppData\\Local\\Temp\\\\Dedeviz_Ozeruv"},
         // The longest directories that fit with their NUL: the result may
         // be longer than MAX_PATH, since it is no platform buffer.
         {TempPathOfLength(258), TempPathOfLength(258) + "\\Dedeviz_Ozeruv"},
@@ -107,7 +110,8 @@ TEST(CacheDirectory, TemporaryDirectoryThenTwoBackslashes) {
         {TempPathOfLength(4000), ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.temp_path.size() > 40 ? std::to_string(c.temp_path.size()) + " characters" : c.temp_path);
+        SCOPED_TRACE(c.temp_path.size() > 40 ? std::to_string(c.temp_path.size()) + " characters"
+                                             : c.temp_path);
         FakeShell shell;
         shell.temp_path = c.temp_path;
         FakeScope<FakeShell> scope(shell);
@@ -121,7 +125,8 @@ TEST(TempFilePathName, PlatformNameThenApk) {
     FakeScope<FakeShell> scope(shell);
     EXPECT_EQ(S(toolbelt::TempFilePathName(kFake)), "C:\\Temp\\1A2B.tmp.apk");
     const std::vector<std::string> expected = {"temp path 260", "temp name 'C:\\Temp\\' '' 0"};
-    EXPECT_EQ(shell.log.Calls(), expected) << "an empty prefix, and number 0 so that the platform creates the file";
+    EXPECT_EQ(shell.log.Calls(), expected)
+        << "an empty prefix, and number 0 so that the platform creates the file";
 }
 
 TEST(TempFilePathName, NoNameFromThePlatform) {
@@ -135,8 +140,8 @@ TEST(TempFilePathName, NoNameFromThePlatform) {
 TEST(TempFilePathName, NoTemporaryDirectoryAsksForNoName) {
     // Without a directory the platform would reserve a name in the current
     // one.
-    for (const std::string& temp_path : {std::string("!"), std::string(), TempPathOfLength(260),
-                                         TempPathOfLength(4000)}) {
+    for (const std::string& temp_path :
+         {std::string("!"), std::string(), TempPathOfLength(260), TempPathOfLength(4000)}) {
         SCOPED_TRACE(temp_path.size());
         FakeShell shell;
         shell.temp_path = temp_path;

@@ -30,10 +30,10 @@
 #if !defined(_WIN32)
 using toolbelt_test::AsNobody;
 #endif
-using toolbelt_test::TestFolder;
+using toolbelt_test::S;
 using toolbelt_test::ScopedEnv;
 using toolbelt_test::ScopedTempDirectory;
-using toolbelt_test::S;
+using toolbelt_test::TestFolder;
 
 namespace {
 
@@ -96,8 +96,9 @@ TEST(GetTempFilePathName, TwoCallsTwoNamesTwoFiles) {
     const std::string second = S(GetTempFilePathName());
     EXPECT_NE(first, second);
     const std::string dir = toolbelt_test::UserTempDirectory(folder.path());
-    const std::vector<std::string> files = {first.substr(dir.size(), first.size() - dir.size() - 4),
-                                            second.substr(dir.size(), second.size() - dir.size() - 4)};
+    const std::vector<std::string> files = {
+        first.substr(dir.size(), first.size() - dir.size() - 4),
+        second.substr(dir.size(), second.size() - dir.size() - 4)};
     std::vector<std::string> sorted = files;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(toolbelt_test::List(dir), sorted);
@@ -139,8 +140,8 @@ TEST(TemporaryDirectory, LengthsAroundMaxPath) {
     toolbelt_test::ScopedCurrentDirectory here(folder.path() + "cwd");
     ASSERT_TRUE(here.ok());
     const std::size_t user_folder = toolbelt_test::UserTempDirectory("\\").size() - 1;
-    for (std::size_t length : {std::size_t{240}, std::size_t{258}, std::size_t{259}, std::size_t{260},
-                               std::size_t{4000}}) {
+    for (std::size_t length : {std::size_t{240}, std::size_t{258}, std::size_t{259},
+                               std::size_t{260}, std::size_t{4000}}) {
         SCOPED_TRACE(std::to_string(length) + " characters");
         const std::string base = folder.path() + "t" + std::to_string(length) + "\\";
         ASSERT_TRUE(toolbelt_test::MakeDirectory(base));
@@ -148,7 +149,8 @@ TEST(TemporaryDirectory, LengthsAroundMaxPath) {
         // or more, and answer a longer temporary directory by its length
         // alone, so there it need not exist.
         std::string dir = toolbelt_test::LongDirectory(base, length - user_folder - 1, true);
-        if (dir.empty() && kWindows && length > 247) dir = toolbelt_test::LongDirectory(base, length - user_folder - 1, false);
+        if (dir.empty() && kWindows && length > 247)
+            dir = toolbelt_test::LongDirectory(base, length - user_folder - 1, false);
         ASSERT_FALSE(dir.empty()) << "cannot make the temporary directory";
         ScopedTempDirectory temp(dir + "\\");
         const std::string expected = toolbelt_test::UserTempDirectory(dir + "\\");
@@ -177,17 +179,20 @@ class AnotherUser : public ::testing::Test {
 protected:
     void SetUp() override {
 #if defined(_WIN32)
-        GTEST_SKIP() << "Windows gives every user a temporary directory of their own; the shared one is linux's "
+        GTEST_SKIP() << "Windows gives every user a temporary directory of their own; the shared "
+                        "one is linux's "
                         "/tmp, which the stand-in gives each user a folder in";
 #else
-        if (geteuid() != 0) GTEST_SKIP() << "acting as a second user (nobody, 65534) takes root, and this is uid "
-                                         << geteuid();
+        if (geteuid() != 0)
+            GTEST_SKIP() << "acting as a second user (nobody, 65534) takes root, and this is uid "
+                         << geteuid();
         ASSERT_TRUE(folder_.ok());
         shared_ = toolbelt_test::Native(folder_.path());
         ASSERT_EQ(chmod(shared_.c_str(), 01777), 0);
         const std::string shared = shared_;
         if (AsNobody([shared] { return access(shared.c_str(), W_OK | X_OK) == 0 ? 0 : 1; }) != 0)
-            GTEST_SKIP() << "user nobody cannot reach " << shared_ << " (a folder above it is closed to others)";
+            GTEST_SKIP() << "user nobody cannot reach " << shared_
+                         << " (a folder above it is closed to others)";
         temp_.reset(new ScopedTempDirectory(folder_.path()));
         theirs_ = shared_ + "theirs";
 #endif
@@ -200,7 +205,8 @@ protected:
         for (std::size_t end = native.find('/', shared.size());; end = native.find('/', end + 1)) {
             const std::string level = native.substr(0, end);
             struct stat st;
-            if (lstat(level.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return false;
+            if (lstat(level.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+                return false;
             if (end == std::string::npos || end + 1 == native.size()) return true;
         }
     }
@@ -216,9 +222,11 @@ TEST_F(AnotherUser, CannotPlantTheCacheFolderOrTheTemporaryDirectory) {
 #if !defined(_WIN32)
     struct Case {
         const char* what;
-        const char* name;  // made by the other user in the shared directory; null: the user's folder
-        const char* as;    // "dir" (open to all), "private dir", "link" (to a folder of theirs), "file"
-        bool given;        // whether the host still gets a cache directory and a name
+        const char*
+            name;  // made by the other user in the shared directory; null: the user's folder
+        const char*
+            as;      // "dir" (open to all), "private dir", "link" (to a folder of theirs), "file"
+        bool given;  // whether the host still gets a cache directory and a name
     };
     const Case cases[] = {
         // The cache folder's own name, in the shared directory.
@@ -237,13 +245,15 @@ TEST_F(AnotherUser, CannotPlantTheCacheFolderOrTheTemporaryDirectory) {
         const std::string shared = toolbelt_test::Native(fresh.path());
         ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
         ScopedTempDirectory temp(fresh.path());
-        const std::string path = shared + (c.name != nullptr ? c.name : toolbelt_test::UserTempFolderName());
+        const std::string path =
+            shared + (c.name != nullptr ? c.name : toolbelt_test::UserTempFolderName());
         const std::string theirs = shared + "theirs";
         const std::string as = c.as;
         ASSERT_EQ(AsNobody([path, theirs, as] {
                       if (mkdir(theirs.c_str(), 0777) != 0) return 1;
                       if (as == "dir")
-                          return mkdir(path.c_str(), 0777) == 0 && mkdir((path + "/Dedeviz_Ozeruv").c_str(), 0777) == 0
+                          return mkdir(path.c_str(), 0777) == 0 &&
+                                         mkdir((path + "/Dedeviz_Ozeruv").c_str(), 0777) == 0
                                      ? 0
                                      : 2;
                       if (as == "private dir") return mkdir(path.c_str(), 0700) == 0 ? 0 : 2;
@@ -260,7 +270,8 @@ TEST_F(AnotherUser, CannotPlantTheCacheFolderOrTheTemporaryDirectory) {
         EXPECT_EQ(!cache.empty(), c.given) << cache;
         if (!cache.empty()) {
             EXPECT_EQ(mkdirEx(cache.c_str()), 1);
-            EXPECT_TRUE(MineAllTheWay(shared, toolbelt_test::Native(cache))) << cache << " is not this user's own";
+            EXPECT_TRUE(MineAllTheWay(shared, toolbelt_test::Native(cache)))
+                << cache << " is not this user's own";
         }
         const std::string name = S(GetTempFilePathName());
         EXPECT_EQ(!name.empty(), c.given) << name;
@@ -270,7 +281,8 @@ TEST_F(AnotherUser, CannotPlantTheCacheFolderOrTheTemporaryDirectory) {
                 << name << " is not in this user's own folder";
             EXPECT_TRUE(toolbelt_test::WriteBytes(name, "secret"));
         }
-        EXPECT_EQ(toolbelt_test::List(toolbelt_test::FromNative(theirs)), std::vector<std::string>{})
+        EXPECT_EQ(toolbelt_test::List(toolbelt_test::FromNative(theirs)),
+                  std::vector<std::string>{})
             << "nothing written into the other user's folder";
     }
 #endif
@@ -309,7 +321,8 @@ TEST_F(AnotherUser, GetsAFolderOfTheirOwn) {
     const std::string their_folder = folder_.path() + "toolbelt-65534\\";
     EXPECT_EQ(AsNobody([their_folder] {
                   const CStringT name = GetTempFilePathName();
-                  const std::string text(name.GetString(), static_cast<std::size_t>(name.GetLength()));
+                  const std::string text(name.GetString(),
+                                         static_cast<std::size_t>(name.GetLength()));
                   return text.compare(0, their_folder.size(), their_folder) == 0 ? 0 : 1;
               }),
               0);
@@ -339,7 +352,9 @@ TEST(SpecialFolders, DocumentsAndDesktopAreThePlatformsFolders) {
         const std::string folder = S(c.query());
         EXPECT_EQ(folder, platform);
         ASSERT_FALSE(folder.empty());
-        EXPECT_TRUE(folder[0] == '\\' || (folder.size() > 2 && folder[1] == ':' && folder[2] == '\\')) << folder;
+        EXPECT_TRUE(folder[0] == '\\' ||
+                    (folder.size() > 2 && folder[1] == ':' && folder[2] == '\\'))
+            << folder;
         EXPECT_NE(folder.back(), '\\') << folder;
         EXPECT_EQ(folder.find('/'), std::string::npos) << folder;
     }
@@ -379,7 +394,7 @@ std::string Expand(const std::string& expected, const std::string& home) {
 TEST_F(XdgUserDirs, FileLines) {
     struct Case {
         const char* what;
-        std::string file;        // "-": no file
+        std::string file;  // "-": no file
         std::string documents;
         std::string desktop;
     };
@@ -389,18 +404,20 @@ TEST_F(XdgUserDirs, FileLines) {
         {"empty file", "", "~\\Documents", "~\\Desktop"},
         {"below home", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n", "~\\Docs", "~\\Desktop"},
         {"both, and other folders",
-         "XDG_MUSIC_DIR=\"$HOME/Music\"\nXDG_DESKTOP_DIR=\"$HOME/Bureau\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente " + e +
-             "\"\n",
+         "XDG_MUSIC_DIR=\"$HOME/Music\"\nXDG_DESKTOP_DIR=\"$HOME/"
+         "Bureau\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente " +
+             e + "\"\n",
          "~\\Dokumente " + e, "~\\Bureau"},
         {"absolute", "XDG_DESKTOP_DIR=\"/srv/desk top\"\n", "~\\Documents", "\\srv\\desk top"},
         {"deeper", "XDG_DOCUMENTS_DIR=\"$HOME/a/b/c\"", "~\\a\\b\\c", "~\\Desktop"},
         {"blanks around", "  \tXDG_DOCUMENTS_DIR \t= \"$HOME/D\"  # note\n", "~\\D", "~\\Desktop"},
-        {"last line counts", "XDG_DOCUMENTS_DIR=\"$HOME/one\"\nXDG_DOCUMENTS_DIR=\"$HOME/two\"\n", "~\\two",
-         "~\\Desktop"},
+        {"last line counts", "XDG_DOCUMENTS_DIR=\"$HOME/one\"\nXDG_DOCUMENTS_DIR=\"$HOME/two\"\n",
+         "~\\two", "~\\Desktop"},
         {"home itself", "XDG_DOCUMENTS_DIR=\"$HOME\"\nXDG_DESKTOP_DIR=\"$HOME/\"\n", "~", "~"},
-        {"separator at the end", "XDG_DOCUMENTS_DIR=\"/srv/docs//\"\n", "\\srv\\docs", "~\\Desktop"},
-        {"escapes", "XDG_DOCUMENTS_DIR=\"$HOME/say \\\"hi\\\" \\$x \\`y\\`\"\n", "~\\say \"hi\" $x `y`",
+        {"separator at the end", "XDG_DOCUMENTS_DIR=\"/srv/docs//\"\n", "\\srv\\docs",
          "~\\Desktop"},
+        {"escapes", "XDG_DOCUMENTS_DIR=\"$HOME/say \\\"hi\\\" \\$x \\`y\\`\"\n",
+         "~\\say \"hi\" $x `y`", "~\\Desktop"},
         // Lines the user-dirs tool never writes are passed over.
         {"comment", "# XDG_DOCUMENTS_DIR=\"$HOME/c\"\n", "~\\Documents", "~\\Desktop"},
         {"unquoted", "XDG_DOCUMENTS_DIR=$HOME/Docs\n", "~\\Documents", "~\\Desktop"},
@@ -409,9 +426,10 @@ TEST_F(XdgUserDirs, FileLines) {
         {"braces", "XDG_DOCUMENTS_DIR=\"${HOME}/Docs\"\n", "~\\Documents", "~\\Desktop"},
         {"another variable", "XDG_DOCUMENTS_DIR=\"$HOMEDIR/Docs\"\n", "~\\Documents", "~\\Desktop"},
         {"no closing quote", "XDG_DOCUMENTS_DIR=\"$HOME/Docs\n", "~\\Documents", "~\\Desktop"},
-        {"longer name", "XDG_DOCUMENTS_DIRS=\"$HOME/Docs\"\nXXDG_DESKTOP_DIR=\"/d\"\n", "~\\Documents",
-         "~\\Desktop"},
-        {"bad line after a good one", "XDG_DOCUMENTS_DIR=\"/good\"\nXDG_DOCUMENTS_DIR=bad\n", "\\good", "~\\Desktop"},
+        {"longer name", "XDG_DOCUMENTS_DIRS=\"$HOME/Docs\"\nXXDG_DESKTOP_DIR=\"/d\"\n",
+         "~\\Documents", "~\\Desktop"},
+        {"bad line after a good one", "XDG_DOCUMENTS_DIR=\"/good\"\nXDG_DOCUMENTS_DIR=bad\n",
+         "\\good", "~\\Desktop"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -430,9 +448,11 @@ TEST_F(XdgUserDirs, FileLines) {
 TEST_F(XdgUserDirs, WhereTheFileIs) {
     // Without XDG_CONFIG_HOME, or with a relative one (which the base
     // directory rules ignore), the file is $HOME/.config/user-dirs.dirs.
-    ASSERT_TRUE(toolbelt_test::WriteBytes(config_ + "\\user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"/from/config\"\n"));
+    ASSERT_TRUE(toolbelt_test::WriteBytes(config_ + "\\user-dirs.dirs",
+                                          "XDG_DOCUMENTS_DIR=\"/from/config\"\n"));
     ASSERT_TRUE(toolbelt_test::MakeDirectory(home_ + "\\.config"));
-    ASSERT_TRUE(toolbelt_test::WriteBytes(home_ + "\\.config\\user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"/from/home\"\n"));
+    ASSERT_TRUE(toolbelt_test::WriteBytes(home_ + "\\.config\\user-dirs.dirs",
+                                          "XDG_DOCUMENTS_DIR=\"/from/home\"\n"));
     EXPECT_EQ(S(GetMyDocumentsPath()), "\\from\\config");
     {
         ScopedEnv unset("XDG_CONFIG_HOME", nullptr);

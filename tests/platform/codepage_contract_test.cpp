@@ -50,7 +50,7 @@ bool RunsOnWine() {
 }
 
 #define SKIP_ON_WINE(why) \
-    if (RunsOnWine()) GTEST_SKIP() << "Wine " << why << "; the stand-ins do as Windows documents"
+  if (RunsOnWine()) GTEST_SKIP() << "Wine " << why << "; the stand-ins do as Windows documents"
 
 bool Supported(UINT cp) {
     WCHAR out[2];
@@ -88,7 +88,8 @@ const std::vector<Mapping>& Mappings() {
         {65001, "61 62 63", W({'a', 'b', 'c'})},
         {65001, "C3 A9 E4 B8 AD", W({0xE9, 0x4E2D})},
         {65001, "F0 9F 98 80", W({0xD83D, 0xDE00})},
-        {65001, "F4 8F BF BF EF BF BF ED 9F BF EE 80 80", W({0xDBFF, 0xDFFF, 0xFFFF, 0xD7FF, 0xE000})},
+        {65001, "F4 8F BF BF EF BF BF ED 9F BF EE 80 80",
+         W({0xDBFF, 0xDFFF, 0xFFFF, 0xD7FF, 0xE000})},
         {1252, "E9 80 9F 41", W({0xE9, 0x20AC, 0x178, 'A'})},
         {437, "82 E6 DB", W({0xE9, 0xB5, 0x2588})},
         {866, "80 EF", W({0x410, 0x44F})},
@@ -109,13 +110,15 @@ TEST(CodePageConversion, SizeQueryAndConversionCountTheNul) {
     for (const Mapping& m : Mappings()) {
         SCOPED_TRACE(testing::Message() << "code page " << m.cp << ": " << m.bytes);
         const std::string bytes = Bytes(m.bytes);
-        EXPECT_EQ(MultiByteToWideChar(m.cp, 0, bytes.c_str(), -1, nullptr, 0), static_cast<int>(m.text.size() + 1));
+        EXPECT_EQ(MultiByteToWideChar(m.cp, 0, bytes.c_str(), -1, nullptr, 0),
+                  static_cast<int>(m.text.size() + 1));
         EXPECT_EQ(Units(Decode(m.cp, bytes)), Units(m.text));
         EXPECT_EQ(Units(Decode(m.cp, bytes, MB_ERR_INVALID_CHARS)), Units(m.text));
 
         const DWORD flags = toolbelt::NoBestFitFlags(m.cp);
-        EXPECT_EQ(WideCharToMultiByte(m.cp, flags, m.text.c_str(), -1, nullptr, 0, nullptr, nullptr),
-                  static_cast<int>(bytes.size() + 1));
+        EXPECT_EQ(
+            WideCharToMultiByte(m.cp, flags, m.text.c_str(), -1, nullptr, 0, nullptr, nullptr),
+            static_cast<int>(bytes.size() + 1));
         EXPECT_EQ(Hex(Encode(m.cp, m.text, flags)), Hex(bytes));
     }
 }
@@ -126,8 +129,10 @@ TEST(CodePageConversion, ExplicitLengthsCountNoNul) {
         const std::string bytes = Bytes(m.bytes) + "tail";
         const int len = static_cast<int>(bytes.size() - 4);
         std::vector<WCHAR> wide(m.text.size() + 4, 0xAAAA);
-        EXPECT_EQ(MultiByteToWideChar(m.cp, 0, bytes.data(), len, nullptr, 0), static_cast<int>(m.text.size()));
-        ASSERT_EQ(MultiByteToWideChar(m.cp, 0, bytes.data(), len, wide.data(), static_cast<int>(wide.size())),
+        EXPECT_EQ(MultiByteToWideChar(m.cp, 0, bytes.data(), len, nullptr, 0),
+                  static_cast<int>(m.text.size()));
+        ASSERT_EQ(MultiByteToWideChar(m.cp, 0, bytes.data(), len, wide.data(),
+                                      static_cast<int>(wide.size())),
                   static_cast<int>(m.text.size()));
         EXPECT_EQ(Units(Wide(wide.data(), m.text.size())), Units(m.text));
         EXPECT_EQ(wide[m.text.size()], 0xAAAA) << "nothing written past the count";
@@ -135,12 +140,16 @@ TEST(CodePageConversion, ExplicitLengthsCountNoNul) {
         const DWORD flags = toolbelt::NoBestFitFlags(m.cp);
         std::vector<char> narrow(static_cast<std::size_t>(len) + 4, '\x55');
         const int units = static_cast<int>(m.text.size());
-        EXPECT_EQ(WideCharToMultiByte(m.cp, flags, m.text.data(), units, nullptr, 0, nullptr, nullptr), len);
+        EXPECT_EQ(
+            WideCharToMultiByte(m.cp, flags, m.text.data(), units, nullptr, 0, nullptr, nullptr),
+            len);
         ASSERT_EQ(WideCharToMultiByte(m.cp, flags, m.text.data(), units, narrow.data(),
                                       static_cast<int>(narrow.size()), nullptr, nullptr),
                   len);
-        EXPECT_EQ(Hex(std::string(narrow.data(), static_cast<std::size_t>(len))), Hex(Bytes(m.bytes)));
-        EXPECT_EQ(narrow[static_cast<std::size_t>(len)], '\x55') << "nothing written past the count";
+        EXPECT_EQ(Hex(std::string(narrow.data(), static_cast<std::size_t>(len))),
+                  Hex(Bytes(m.bytes)));
+        EXPECT_EQ(narrow[static_cast<std::size_t>(len)], '\x55')
+            << "nothing written past the count";
     }
 }
 
@@ -150,23 +159,27 @@ TEST(CodePageConversion, TooSmallBufferFailsWithInsufficientBuffer) {
         const std::string bytes = Bytes(m.bytes);
         std::vector<WCHAR> wide(m.text.size() + 1);
         SetLastError(0);
-        EXPECT_EQ(MultiByteToWideChar(m.cp, 0, bytes.c_str(), -1, wide.data(), static_cast<int>(m.text.size())), 0);
+        EXPECT_EQ(MultiByteToWideChar(m.cp, 0, bytes.c_str(), -1, wide.data(),
+                                      static_cast<int>(m.text.size())),
+                  0);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
 
         // One byte short: the last character (of up to four bytes) or the
         // NUL does not fit.
         std::vector<char> narrow(bytes.size() + 1);
         SetLastError(0);
-        EXPECT_EQ(WideCharToMultiByte(m.cp, toolbelt::NoBestFitFlags(m.cp), m.text.c_str(), -1, narrow.data(),
-                                      static_cast<int>(bytes.size()), nullptr, nullptr),
-                  0);
+        EXPECT_EQ(
+            WideCharToMultiByte(m.cp, toolbelt::NoBestFitFlags(m.cp), m.text.c_str(), -1,
+                                narrow.data(), static_cast<int>(bytes.size()), nullptr, nullptr),
+            0);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
     }
     // A double-byte character with room for one byte of it.
     char one[1];
     const WCHAR zhong[] = {0x4E2D};
     SetLastError(0);
-    EXPECT_EQ(WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, zhong, 1, one, 1, nullptr, nullptr), 0);
+    EXPECT_EQ(WideCharToMultiByte(936, WC_NO_BEST_FIT_CHARS, zhong, 1, one, 1, nullptr, nullptr),
+              0);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
 }
 
@@ -179,18 +192,28 @@ TEST(CodePageConversion, InvalidArgumentsAreAnInvalidParameter) {
     static char narrow[4];
     static const WCHAR text[] = {'a', 0};
     const Case cases[] = {
-        {"to UTF-16, no input", [](UINT cp) { return MultiByteToWideChar(cp, 0, nullptr, -1, nullptr, 0); }},
-        {"to UTF-16, no bytes", [](UINT cp) { return MultiByteToWideChar(cp, 0, "a", 0, wide, 4); }},
-        {"to UTF-16, a negative room", [](UINT cp) { return MultiByteToWideChar(cp, 0, "a", -1, wide, -1); }},
-        {"to UTF-16, room without a buffer", [](UINT cp) { return MultiByteToWideChar(cp, 0, "a", -1, nullptr, 4); }},
+        {"to UTF-16, no input",
+         [](UINT cp) { return MultiByteToWideChar(cp, 0, nullptr, -1, nullptr, 0); }},
+        {"to UTF-16, no bytes",
+         [](UINT cp) { return MultiByteToWideChar(cp, 0, "a", 0, wide, 4); }},
+        {"to UTF-16, a negative room",
+         [](UINT cp) { return MultiByteToWideChar(cp, 0, "a", -1, wide, -1); }},
+        {"to UTF-16, room without a buffer",
+         [](UINT cp) { return MultiByteToWideChar(cp, 0, "a", -1, nullptr, 4); }},
         {"from UTF-16, no input",
-         [](UINT cp) { return WideCharToMultiByte(cp, 0, nullptr, -1, nullptr, 0, nullptr, nullptr); }},
+         [](UINT cp) {
+             return WideCharToMultiByte(cp, 0, nullptr, -1, nullptr, 0, nullptr, nullptr);
+         }},
         {"from UTF-16, no units",
          [](UINT cp) { return WideCharToMultiByte(cp, 0, text, 0, narrow, 4, nullptr, nullptr); }},
         {"from UTF-16, a negative room",
-         [](UINT cp) { return WideCharToMultiByte(cp, 0, text, -1, narrow, -1, nullptr, nullptr); }},
+         [](UINT cp) {
+             return WideCharToMultiByte(cp, 0, text, -1, narrow, -1, nullptr, nullptr);
+         }},
         {"from UTF-16, room without a buffer",
-         [](UINT cp) { return WideCharToMultiByte(cp, 0, text, -1, nullptr, 4, nullptr, nullptr); }},
+         [](UINT cp) {
+             return WideCharToMultiByte(cp, 0, text, -1, nullptr, 4, nullptr, nullptr);
+         }},
     };
     for (UINT cp : {65001u, 1252u, 936u, 0u, 3u}) {
         for (const Case& c : cases) {
@@ -218,9 +241,10 @@ TEST(CodePageConversion, UnsupportedCodePageIsAnInvalidParameter) {
 // Ill-formed UTF-8: lone trail bytes, overlongs, encoded surrogates, past
 // U+10FFFF, bytes that never occur, and cut-off sequences.
 const char* const kMalformedUtf8[] = {
-    "80", "BF", "C0 80", "C1 BF", "E0 80 80", "E0 9F BF", "ED A0 80", "ED BF BF", "F0 80 80 80",
-    "F0 8F BF BF", "F4 90 80 80", "F5 80 80 80", "F8 88 80 80 80", "FE", "FF", "C3", "E4 B8", "F0 9F 98",
-    "61 E4 B8 62", "E4 B8 AD 80",
+    "80",          "BF",          "C0 80",          "C1 BF",       "E0 80 80",
+    "E0 9F BF",    "ED A0 80",    "ED BF BF",       "F0 80 80 80", "F0 8F BF BF",
+    "F4 90 80 80", "F5 80 80 80", "F8 88 80 80 80", "FE",          "FF",
+    "C3",          "E4 B8",       "F0 9F 98",       "61 E4 B8 62", "E4 B8 AD 80",
 };
 
 TEST(MultiByteToWideChar, StrictFlagRejectsMalformedUtf8) {
@@ -228,7 +252,8 @@ TEST(MultiByteToWideChar, StrictFlagRejectsMalformedUtf8) {
         SCOPED_TRACE(hex);
         const std::string bytes = Bytes(hex);
         SetLastError(0);
-        EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.c_str(), -1, nullptr, 0), 0);
+        EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.c_str(), -1, nullptr, 0),
+                  0);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
     }
 }
@@ -245,7 +270,8 @@ TEST(MultiByteToWideChar, LenientUtf8GoesOnWithReplacementCharacters) {
 TEST(MultiByteToWideChar, OneReplacementPerMaximalIllFormedSubsequence) {
     // Unicode's recommended practice; the library relies only on there being
     // replacement characters, not on how many.
-    if (RunsOnWine()) GTEST_SKIP() << "Wine counts some overlong and surrogate sequences differently";
+    if (RunsOnWine())
+        GTEST_SKIP() << "Wine counts some overlong and surrogate sequences differently";
     struct Case {
         const char* bytes;
         Wide text;
@@ -301,7 +327,8 @@ void CheckFlagRules(const FlagRule* rules, std::size_t count) {
         const FlagRule& r = rules[i];
         SCOPED_TRACE(r.what);
         SetLastError(0);
-        const int n = r.wide_to_narrow ? WideCharToMultiByte(r.cp, r.flags, text, -1, narrow, 8, nullptr, nullptr)
+        const int n = r.wide_to_narrow ? WideCharToMultiByte(r.cp, r.flags, text, -1, narrow, 8,
+                                                             nullptr, nullptr)
                                        : MultiByteToWideChar(r.cp, r.flags, "a", -1, wide, 8);
         if (r.error == 0) {
             EXPECT_EQ(n, 2);
@@ -332,9 +359,11 @@ TEST(CodePageConversion, FlagsTheLibraryPasses) {
 TEST(CodePageConversion, FlagsACodePageRefuses) {
     SKIP_ON_WINE("8 accepts these flags");
     const FlagRule rules[] = {
-        {"UTF-8 refuses the no-best-fit flag", true, CP_UTF8, WC_NO_BEST_FIT_CHARS, ERROR_INVALID_FLAGS},
+        {"UTF-8 refuses the no-best-fit flag", true, CP_UTF8, WC_NO_BEST_FIT_CHARS,
+         ERROR_INVALID_FLAGS},
         {"UTF-8 refuses MB_PRECOMPOSED", false, CP_UTF8, MB_PRECOMPOSED, ERROR_INVALID_FLAGS},
-        {"1252 refuses WC_ERR_INVALID_CHARS", true, 1252, WC_ERR_INVALID_CHARS, ERROR_INVALID_FLAGS},
+        {"1252 refuses WC_ERR_INVALID_CHARS", true, 1252, WC_ERR_INVALID_CHARS,
+         ERROR_INVALID_FLAGS},
     };
     CheckFlagRules(rules, sizeof rules / sizeof rules[0]);
 }
@@ -377,8 +406,9 @@ TEST(WideCharToMultiByte, WithoutBestFitWhatTheCodePageLacksBecomesQuestionMark)
         SCOPED_TRACE(testing::Message() << "code page " << c.cp << ": " << Units(c.text));
         char out[16];
         BOOL used = 2;
-        const int n = WideCharToMultiByte(c.cp, WC_NO_BEST_FIT_CHARS, c.text.data(), static_cast<int>(c.text.size()),
-                                          out, sizeof out, nullptr, &used);
+        const int n =
+            WideCharToMultiByte(c.cp, WC_NO_BEST_FIT_CHARS, c.text.data(),
+                                static_cast<int>(c.text.size()), out, sizeof out, nullptr, &used);
         ASSERT_GT(n, 0);
         EXPECT_EQ(Hex(std::string(out, static_cast<std::size_t>(n))), c.bytes);
         EXPECT_EQ(used, c.used_default ? TRUE : FALSE);
@@ -389,7 +419,8 @@ TEST(WideCharToMultiByte, TheCallersDefaultCharacterIsUsed) {
     const WCHAR text[] = {'a', 0x4E2D, 'b'};
     char out[8];
     BOOL used = FALSE;
-    const int n = WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, text, 3, out, sizeof out, "*", &used);
+    const int n =
+        WideCharToMultiByte(1252, WC_NO_BEST_FIT_CHARS, text, 3, out, sizeof out, "*", &used);
     EXPECT_EQ(std::string(out, static_cast<std::size_t>(n > 0 ? n : 0)), "a*b");
     EXPECT_TRUE(used);
 }
@@ -399,7 +430,8 @@ TEST(lstrlenW, CountsUnitsWithoutTheNul) {
         Wide text;
         int length;
     };
-    const Case cases[] = {{W({}), 0}, {W({'a'}), 1}, {W({'a', 'b', 'c'}), 3}, {W({0xD83D, 0xDE00, 0x4E2D}), 3}};
+    const Case cases[] = {
+        {W({}), 0}, {W({'a'}), 1}, {W({'a', 'b', 'c'}), 3}, {W({0xD83D, 0xDE00, 0x4E2D}), 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(Units(c.text));
         EXPECT_EQ(lstrlenW(c.text.c_str()), c.length);
@@ -423,8 +455,12 @@ TEST(GetACP, FollowsTheLocaleEnvironment) {
     const char* all = std::getenv("LC_ALL");
     const char* lang = std::getenv("LANG");
     const std::string locale = all && *all ? all : lang ? lang : "";
-    const UINT expected = locale == TOOLBELT_LOCALE_936 ? 936 : locale == TOOLBELT_LOCALE_1252 ? 1252 : 0;
-    if (!expected) GTEST_SKIP() << "this run has no test locale in LC_ALL or LANG (see the .cp936 and .cp1252 runs)";
+    const UINT expected = locale == TOOLBELT_LOCALE_936    ? 936
+                          : locale == TOOLBELT_LOCALE_1252 ? 1252
+                                                           : 0;
+    if (!expected)
+        GTEST_SKIP()
+            << "this run has no test locale in LC_ALL or LANG (see the .cp936 and .cp1252 runs)";
     EXPECT_EQ(GetACP(), expected) << "locale " << locale;
 }
 
@@ -448,7 +484,8 @@ TEST(CpThreadAcp, FollowsTheThreadsLocale) {
 }
 
 TEST(Gb18030, FourByteCodesAndTheFlagsItTakes) {
-    if (!Supported(54936)) GTEST_SKIP() << "this platform has no code page 54936 (Wine lacks GB18030)";
+    if (!Supported(54936))
+        GTEST_SKIP() << "this platform has no code page 54936 (Wine lacks GB18030)";
     struct Case {
         const char* bytes;
         Wide text;
@@ -465,7 +502,8 @@ TEST(Gb18030, FourByteCodesAndTheFlagsItTakes) {
         EXPECT_EQ(Hex(Encode(54936, c.text, 0)), c.bytes);
     }
     const FlagRule rules[] = {
-        {"54936 refuses the no-best-fit flag", true, 54936, WC_NO_BEST_FIT_CHARS, ERROR_INVALID_FLAGS},
+        {"54936 refuses the no-best-fit flag", true, 54936, WC_NO_BEST_FIT_CHARS,
+         ERROR_INVALID_FLAGS},
         {"54936 refuses MB_PRECOMPOSED", false, 54936, MB_PRECOMPOSED, ERROR_INVALID_FLAGS},
         {"54936 takes WC_ERR_INVALID_CHARS", true, 54936, WC_ERR_INVALID_CHARS, 0},
         {"54936 takes MB_ERR_INVALID_CHARS", false, 54936, MB_ERR_INVALID_CHARS, 0},
@@ -475,7 +513,9 @@ TEST(Gb18030, FourByteCodesAndTheFlagsItTakes) {
 
 // ---- every code page ---------------------------------------------------
 
-std::string CodePageName(const testing::TestParamInfo<unsigned>& param) { return "cp" + std::to_string(param.param); }
+std::string CodePageName(const testing::TestParamInfo<unsigned>& param) {
+    return "cp" + std::to_string(param.param);
+}
 
 class CodePageRoundTrip : public testing::TestWithParam<unsigned> {};
 
@@ -497,7 +537,8 @@ TEST_P(CodePageRoundTrip, EveryCharacterComesBack) {
         for (unsigned code = 0x8000; code < 0x10000; ++code) {
             const char pair[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
             if (pair[1] == 0) continue;
-            if (MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, pair, 2, out, 4) == 1) text.push_back(out[0]);
+            if (MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, pair, 2, out, 4) == 1)
+                text.push_back(out[0]);
         }
     }
     ASSERT_GT(text.size(), 120u);
@@ -505,10 +546,13 @@ TEST_P(CodePageRoundTrip, EveryCharacterComesBack) {
     const Wide back = Decode(cp, bytes, MB_ERR_INVALID_CHARS);
     ASSERT_EQ(back.size(), text.size());
     for (std::size_t i = 0; i < text.size(); ++i)
-        if (back[i] != text[i]) ADD_FAILURE() << "U+" << Units(Wide(1, text[i])) << " came back as U+" << Units(Wide(1, back[i]));
+        if (back[i] != text[i])
+            ADD_FAILURE() << "U+" << Units(Wide(1, text[i])) << " came back as U+"
+                          << Units(Wide(1, back[i]));
 }
 
-INSTANTIATE_TEST_SUITE_P(All, CodePageRoundTrip, testing::ValuesIn(toolbelt_test::kTableCodePages), CodePageName);
+INSTANTIATE_TEST_SUITE_P(All, CodePageRoundTrip, testing::ValuesIn(toolbelt_test::kTableCodePages),
+                         CodePageName);
 
 // The library copies ASCII text unchanged between the code pages it calls
 // ASCII-transparent; this holds them to it against the platform's tables.
@@ -535,13 +579,15 @@ TEST_P(AsciiTransparent, BytesBelow80AreAsciiBothWays) {
     EXPECT_EQ(Units(Wide(wide, 0x80)), Units(units));
     // As the library calls it: without best fit where the code page allows.
     char narrow[0x80];
-    int n = WideCharToMultiByte(cp, toolbelt::NoBestFitFlags(cp), units.data(), 0x80, narrow, 0x80, nullptr, nullptr);
+    int n = WideCharToMultiByte(cp, toolbelt::NoBestFitFlags(cp), units.data(), 0x80, narrow, 0x80,
+                                nullptr, nullptr);
     if (n == 0 && GetLastError() == ERROR_INVALID_FLAGS)
         n = WideCharToMultiByte(cp, 0, units.data(), 0x80, narrow, 0x80, nullptr, nullptr);
     ASSERT_EQ(n, 0x80);
     EXPECT_EQ(Hex(std::string(narrow, 0x80)), Hex(ascii));
 }
 
-INSTANTIATE_TEST_SUITE_P(All, AsciiTransparent, testing::ValuesIn(AsciiTransparentCodePages()), CodePageName);
+INSTANTIATE_TEST_SUITE_P(All, AsciiTransparent, testing::ValuesIn(AsciiTransparentCodePages()),
+                         CodePageName);
 
 }  // namespace

@@ -65,7 +65,8 @@ std::string Encode(UINT cp, DWORD flags, WCHAR ch) {
     if (n == 0 && GetLastError() == ERROR_INVALID_PARAMETER) {
         // Code pages that take no used-default flag: '?' for anything but
         // '?' itself is the default.
-        n = WideCharToMultiByte(cp, flags, &ch, 1, reinterpret_cast<char*>(out), 8, nullptr, nullptr);
+        n = WideCharToMultiByte(cp, flags, &ch, 1, reinterpret_cast<char*>(out), 8, nullptr,
+                                nullptr);
         used = n == 1 && out[0] == '?' && ch != u'?';
     }
     if (n <= 0) return "x";

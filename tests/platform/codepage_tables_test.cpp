@@ -48,7 +48,8 @@ std::string FromHex(const std::string& hex) {
 }
 
 bool ReadDump(unsigned cp, Dump& dump, std::string& error) {
-    const std::string path = std::string(TOOLBELT_CODEPAGE_TABLES) + "/" + std::to_string(cp) + ".txt";
+    const std::string path =
+        std::string(TOOLBELT_CODEPAGE_TABLES) + "/" + std::to_string(cp) + ".txt";
     std::ifstream in(path);
     if (!in) {
         error = "no table dump at " + path;
@@ -104,8 +105,8 @@ Decoded StandInDecode(unsigned cp, const std::string& bytes) {
     WCHAR out[8];
     const int n = MultiByteToWideChar(cp, 0, bytes.data(), static_cast<int>(bytes.size()), out, 8);
     if (n > 0) d.units.assign(out, out + n);
-    d.strict_fails =
-        MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), out, 8) == 0;
+    d.strict_fails = MultiByteToWideChar(cp, MB_ERR_INVALID_CHARS, bytes.data(),
+                                         static_cast<int>(bytes.size()), out, 8) == 0;
     return d;
 }
 
@@ -162,8 +163,9 @@ int Expected(unsigned cp, Difference kind) {
 char16_t WindowsDefaultChar(unsigned cp) { return cp == 932 ? 0x30FB : u'?'; }
 
 bool IsUndefinedSequence(unsigned cp, const Decoded& windows, const Decoded& ours) {
-    return windows.strict_fails && ours.strict_fails && !windows.units.empty() && !ours.units.empty() &&
-           windows.units[0] == WindowsDefaultChar(cp) && ours.units[0] == 0xFFFD;
+    return windows.strict_fails && ours.strict_fails && !windows.units.empty() &&
+           !ours.units.empty() && windows.units[0] == WindowsDefaultChar(cp) &&
+           ours.units[0] == 0xFFFD;
 }
 
 bool IsHighBitStripped(const Decoded& windows, const Decoded& ours) {
@@ -183,11 +185,14 @@ class CodePageTables : public ::testing::TestWithParam<unsigned> {
 protected:
     void SetUp() override {
 #if defined(_WIN32)
-        GTEST_SKIP() << "compares the linux stand-ins with the dumps of Windows' tables made on this platform";
+        GTEST_SKIP() << "compares the linux stand-ins with the dumps of Windows' tables made on "
+                        "this platform";
 #endif
         std::string error;
-        if (!ReadDump(GetParam(), dump_, error)) GTEST_SKIP() << error << ": " << toolbelt_test::kTestWindowsFirst;
-        if (!dump_.supported) GTEST_SKIP() << "the Windows side (Wine) does not support code page " << GetParam();
+        if (!ReadDump(GetParam(), dump_, error))
+            GTEST_SKIP() << error << ": " << toolbelt_test::kTestWindowsFirst;
+        if (!dump_.supported)
+            GTEST_SKIP() << "the Windows side (Wine) does not support code page " << GetParam();
     }
 
     Dump dump_;
@@ -206,7 +211,8 @@ TEST_P(CodePageTables, EncodingWithoutBestFitAgrees) {
             windows = it->second.no_best_fit == "." ? it->second.plain : it->second.no_best_fit;
         const std::string ours = StandInEncode(cp, static_cast<WCHAR>(c));
         if (windows != ours && ++differences <= 20)
-            ADD_FAILURE() << Char(c) << " encodes to " << windows << " on Windows, " << ours << " here";
+            ADD_FAILURE() << Char(c) << " encodes to " << windows << " on Windows, " << ours
+                          << " here";
     }
     EXPECT_EQ(differences, 0);
 }
@@ -224,7 +230,8 @@ TEST_P(CodePageTables, BestFitEntriesGiveTheDefaultHere) {
         BOOL used = FALSE;
         const WCHAR ch = static_cast<WCHAR>(c);
         const int n = WideCharToMultiByte(cp, 0, &ch, 1, out, 8, nullptr, &used);
-        EXPECT_TRUE(n == 1 && out[0] == '?' && used) << Char(c) << " (Windows' best fit " << e.plain << ")";
+        EXPECT_TRUE(n == 1 && out[0] == '?' && used)
+            << Char(c) << " (Windows' best fit " << e.plain << ")";
     }
     RecordProperty("best_fit_entries", best_fits);
 }
@@ -240,8 +247,9 @@ TEST_P(CodePageTables, DecodingAgreesButForTheListedDifferences) {
         } else if (IsUndefinedSequence(cp, w, ours)) {
             ++undefined;
         } else if (++unexplained <= 20) {
-            ADD_FAILURE() << Hex(w.bytes) << " decodes to " << Units(w.units) << (w.strict_fails ? "!" : "")
-                          << " on Windows, " << Units(ours.units) << (ours.strict_fails ? "!" : "") << " here";
+            ADD_FAILURE() << Hex(w.bytes) << " decodes to " << Units(w.units)
+                          << (w.strict_fails ? "!" : "") << " on Windows, " << Units(ours.units)
+                          << (ours.strict_fails ? "!" : "") << " here";
         }
     }
     EXPECT_EQ(unexplained, 0);

@@ -26,7 +26,8 @@ std::string Answer(const std::string& path) {
     DWORD handle;
     const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
     std::vector<char> data(size + 8192, 0);
-    if (size == 0 || !GetFileVersionInfoA(path.c_str(), 0, size, data.data())) return line + "\t?\t?\t?";
+    if (size == 0 || !GetFileVersionInfoA(path.c_str(), 0, size, data.data()))
+        return line + "\t?\t?\t?";
     void* value;
     UINT length;
     char text[64];
@@ -76,7 +77,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(out, "# folder\t%s\n", argv[2]);
-    for (const auto& [name, answer] : lines) std::fprintf(out, "%s\t%s\n", name.c_str(), answer.c_str());
+    for (const auto& [name, answer] : lines)
+        std::fprintf(out, "%s\t%s\n", name.c_str(), answer.c_str());
     const bool ok = std::fclose(out) == 0;
     std::printf("%zu files of %s\n", lines.size(), folder.c_str());
     return ok ? 0 : 1;

@@ -60,7 +60,8 @@ TEST(GetModuleFileNameA, TooSmallABufferIsCutAndAnswersItsSize) {
         EXPECT_EQ(GetModuleFileNameA(nullptr, buffer, size), size);
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
         EXPECT_EQ(std::string(buffer, size - 1), std::string(full, size - 1));
-        EXPECT_TRUE(buffer[size - 1] == '\0' || buffer[size - 1] == full[size - 1]) << buffer[size - 1];
+        EXPECT_TRUE(buffer[size - 1] == '\0' || buffer[size - 1] == full[size - 1])
+            << buffer[size - 1];
         EXPECT_EQ(buffer[size], '#') << "nothing written past the buffer";
     }
 }
@@ -85,11 +86,13 @@ TEST(GetTempPathA, DirectoryThatFillsTheBuffer) {
     TestFolder folder;
     ASSERT_TRUE(folder.ok());
     const std::size_t user_folder = toolbelt_test::UserTempDirectory("\\").size() - 1;
-    for (std::size_t length : {std::size_t{258}, std::size_t{259}, std::size_t{260}, std::size_t{4000}}) {
+    for (std::size_t length :
+         {std::size_t{258}, std::size_t{259}, std::size_t{260}, std::size_t{4000}}) {
         SCOPED_TRACE(length);
         // The variable's directory is the answer without the user's folder
         // and the trailing backslash; on Windows it need not exist.
-        const std::string dir = toolbelt_test::LongDirectory(folder.path(), length - user_folder - 1, !kWindows);
+        const std::string dir =
+            toolbelt_test::LongDirectory(folder.path(), length - user_folder - 1, !kWindows);
         ASSERT_FALSE(dir.empty());
         toolbelt_test::ScopedTempDirectory temp(dir + "\\");
         const std::string expected = toolbelt_test::UserTempDirectory(dir + "\\");
@@ -110,8 +113,10 @@ TEST(GetTempPathA, DirectoryThatFillsTheBuffer) {
 
 TEST(GetTempPathA, LinuxGivesTheUsersOwnFolder) {
 #if defined(_WIN32)
-    GTEST_SKIP() << "Windows gives every user a temporary directory of their own (TMP, TEMP) and makes nothing; "
-                    "the folder made here is how the linux stand-in gives the user one in a shared $TMPDIR";
+    GTEST_SKIP()
+        << "Windows gives every user a temporary directory of their own (TMP, TEMP) and makes "
+           "nothing; "
+           "the folder made here is how the linux stand-in gives the user one in a shared $TMPDIR";
 #else
     TestFolder folder;
     ASSERT_TRUE(folder.ok());
@@ -123,7 +128,8 @@ TEST(GetTempPathA, LinuxGivesTheUsersOwnFolder) {
     const Case cases[] = {
         {"as it is", toolbelt_test::Native(folder.path())},
         {"separators at its end", toolbelt_test::Native(folder.path()) + "//"},
-        {"no separator at its end", toolbelt_test::Native(folder.path().substr(0, folder.path().size() - 1))},
+        {"no separator at its end",
+         toolbelt_test::Native(folder.path().substr(0, folder.path().size() - 1))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -146,7 +152,8 @@ TEST(GetTempPathA, LinuxGivesTheUsersOwnFolder) {
         toolbelt_test::ScopedEnv env("TMPDIR", "sub");
         char buffer[MAX_PATH] = {};
         EXPECT_GT(GetTempPathA(MAX_PATH, buffer), 0u);
-        EXPECT_EQ(std::string(buffer), folder.path() + "sub\\" + toolbelt_test::UserTempFolderName() + "\\");
+        EXPECT_EQ(std::string(buffer),
+                  folder.path() + "sub\\" + toolbelt_test::UserTempFolderName() + "\\");
     }
     {
         // Unset: /tmp, every user's.
@@ -160,7 +167,8 @@ TEST(GetTempPathA, LinuxGivesTheUsersOwnFolder) {
 
 TEST(GetTempPathA, LinuxRefusesAFolderThatIsNotTheUsersOwn) {
 #if defined(_WIN32)
-    GTEST_SKIP() << "the per-user folder in a shared $TMPDIR is the linux stand-in's; Windows' own temporary "
+    GTEST_SKIP() << "the per-user folder in a shared $TMPDIR is the linux stand-in's; Windows' own "
+                    "temporary "
                     "directory is checked by nobody but its owner's rights";
 #else
     // What the user's folder's name may hold instead of a private directory
@@ -182,12 +190,15 @@ TEST(GetTempPathA, LinuxRefusesAFolderThatIsNotTheUsersOwn) {
         {"sticky and open, as /tmp", directory_with_mode(01777)},
         {"a link to a private folder",
          [](const std::string& path, const std::string& folder) {
-             return mkdir((folder + "private").c_str(), 0700) == 0 && symlink((folder + "private").c_str(), path.c_str()) == 0;
+             return mkdir((folder + "private").c_str(), 0700) == 0 &&
+                    symlink((folder + "private").c_str(), path.c_str()) == 0;
          }},
-        {"a dangling link", [](const std::string& path, const std::string& folder) {
+        {"a dangling link",
+         [](const std::string& path, const std::string& folder) {
              return symlink((folder + "nothing").c_str(), path.c_str()) == 0;
          }},
-        {"a file", [](const std::string& path, const std::string&) {
+        {"a file",
+         [](const std::string& path, const std::string&) {
              const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
              return fd >= 0 && close(fd) == 0;
          }},
@@ -245,7 +256,9 @@ TEST(GetTempFileNameA, NumberZeroCreatesAnEmptyFileOfANewName) {
         const std::string file = text.substr(folder.path().size());
         // At most three characters of the prefix, then hex digits.
         const std::string kept = std::string(prefix).substr(0, 3);
-        EXPECT_TRUE(std::regex_match(file, std::regex(kept + "[0-9A-Fa-f]+\\.tmp", std::regex::icase))) << file;
+        EXPECT_TRUE(
+            std::regex_match(file, std::regex(kept + "[0-9A-Fa-f]+\\.tmp", std::regex::icase)))
+            << file;
         EXPECT_EQ(toolbelt_test::FileSize(text), 0);
     }
     EXPECT_EQ(toolbelt_test::List(folder.path()).size(), 3u);

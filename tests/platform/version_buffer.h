@@ -28,7 +28,9 @@ public:
     DWORD size() const { return size_; }
     DWORD size_error() const { return size_error_; }
     DWORD handle() const { return handle_; }
-    unsigned block_length() const { return static_cast<unsigned char>(data_[0]) | static_cast<unsigned char>(data_[1]) << 8; }
+    unsigned block_length() const {
+        return static_cast<unsigned char>(data_[0]) | static_cast<unsigned char>(data_[1]) << 8;
+    }
 
     bool Query(const char* sub_block, const void** value, UINT* length) {
         LPVOID found = nullptr;

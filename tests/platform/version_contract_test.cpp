@@ -57,7 +57,8 @@ TEST_F(VersionInfo, SizeErrorsOfFilesWithoutVersions) {
 }
 
 TEST_F(VersionInfo, QueriesOfAVersionBuffer) {
-    const std::string path = Write("queries.dll", pe::WithVersion(pe::FixtureVersion(0x00010000, 0x00000001)).bytes);
+    const std::string path =
+        Write("queries.dll", pe::WithVersion(pe::FixtureVersion(0x00010000, 0x00000001)).bytes);
     VersionBuffer buffer(path);
     ASSERT_TRUE(buffer.ok());
 
@@ -100,7 +101,8 @@ TEST_F(VersionInfo, QueriesOfAVersionBuffer) {
     const void* translation;
     UINT length;
     ASSERT_TRUE(buffer.Query("\\VarFileInfo\\Translation", &translation, &length));
-    EXPECT_EQ(std::string(static_cast<const char*>(translation), 4), std::string("\x09\x04\xB0\x04", 4));
+    EXPECT_EQ(std::string(static_cast<const char*>(translation), 4),
+              std::string("\x09\x04\xB0\x04", 4));
 
     struct Text {
         const char* sub_block;
@@ -138,15 +140,18 @@ TEST_F(VersionInfo, NarrowStringsInTheAnsiCodePage) {
     spec.translations.clear();
     VersionBuffer buffer(Write("narrow.dll", pe::WithVersion(spec).bytes));
     ASSERT_TRUE(buffer.ok());
-    for (const auto& [name, value] : {std::pair<const char*, std::u16string>{"Mixed", wide}, {"Last", many}}) {
+    for (const auto& [name, value] :
+         {std::pair<const char*, std::u16string>{"Mixed", wide}, {"Last", many}}) {
         SCOPED_TRACE(name);
         std::vector<char> expected(value.size() * 4 + 1, '\0');
-        const int n = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWCH>(value.data()), static_cast<int>(value.size()),
-                                          expected.data(), static_cast<int>(expected.size()), nullptr, nullptr);
+        const int n = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWCH>(value.data()),
+                                          static_cast<int>(value.size()), expected.data(),
+                                          static_cast<int>(expected.size()), nullptr, nullptr);
         ASSERT_GT(n, 0);
         UINT length = 0;
-        EXPECT_EQ(buffer.Text((std::string("\\StringFileInfo\\040904B0\\") + name).c_str(), &length),
-                  std::string(expected.data(), static_cast<std::size_t>(n)));
+        EXPECT_EQ(
+            buffer.Text((std::string("\\StringFileInfo\\040904B0\\") + name).c_str(), &length),
+            std::string(expected.data(), static_cast<std::size_t>(n)));
         EXPECT_EQ(length, static_cast<UINT>(n + 1));
     }
 }
@@ -167,10 +172,12 @@ TEST_F(VersionInfo, VersionInformationLargerThan8192Bytes) {
 
 TEST_F(VersionInfo, ShortBufferGetsThePartThatFits) {
 #if defined(_WIN32)
-    GTEST_SKIP() << "Windows copies the bytes that fit and leaves the block's length as it was, so that the "
-                    "query reads and writes past a short buffer; the linux reader cuts the block to fit";
+    GTEST_SKIP()
+        << "Windows copies the bytes that fit and leaves the block's length as it was, so that the "
+           "query reads and writes past a short buffer; the linux reader cuts the block to fit";
 #else
-    const std::string path = Write("short.dll", pe::WithVersion(pe::FixtureVersion(0x00010000, 1)).bytes);
+    const std::string path =
+        Write("short.dll", pe::WithVersion(pe::FixtureVersion(0x00010000, 1)).bytes);
     const DWORD full = GetFileVersionInfoSizeA(path.c_str(), nullptr);
     ASSERT_GT(full, 200u);
     struct Case {
@@ -194,12 +201,15 @@ TEST_F(VersionInfo, ShortBufferGetsThePartThatFits) {
             EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
             continue;
         }
-        const unsigned length = static_cast<unsigned char>(data[0]) | static_cast<unsigned char>(data[1]) << 8;
+        const unsigned length =
+            static_cast<unsigned char>(data[0]) | static_cast<unsigned char>(data[1]) << 8;
         EXPECT_LE(length + 4, c.length);
         LPVOID value;
         UINT n;
         EXPECT_EQ(VerQueryValueA(data.data(), "\\", &value, &n) != 0, c.fixed);
-        EXPECT_EQ(VerQueryValueA(data.data(), "\\StringFileInfo\\040904B0\\FileVersion", &value, &n) != 0, c.strings);
+        EXPECT_EQ(
+            VerQueryValueA(data.data(), "\\StringFileInfo\\040904B0\\FileVersion", &value, &n) != 0,
+            c.strings);
         EXPECT_EQ(data[c.length], '#');
     }
 #endif

@@ -16,8 +16,8 @@
 #include "support/windows_build.h"
 #include "version_buffer.h"
 
-using toolbelt_test::VersionOf;
 using toolbelt_test::VersionBuffer;
+using toolbelt_test::VersionOf;
 
 #if !defined(_WIN32)
 namespace {
@@ -48,11 +48,13 @@ bool IsAscii(const std::string& text) {
 
 TEST(WineLibraries, SameVersionsAsWinesOwnReader) {
 #if defined(_WIN32)
-    GTEST_SKIP() << "here Wine's reader is the one being asked: file_versions.dump records its answers";
+    GTEST_SKIP()
+        << "here Wine's reader is the one being asked: file_versions.dump records its answers";
 #else
     std::ifstream dump(TOOLBELT_WINE_FILE_VERSIONS);
     if (!dump)
-        GTEST_SKIP() << TOOLBELT_WINE_FILE_VERSIONS << " is missing: " << toolbelt_test::kTestWindowsFirst;
+        GTEST_SKIP() << TOOLBELT_WINE_FILE_VERSIONS
+                     << " is missing: " << toolbelt_test::kTestWindowsFirst;
     std::string line, folder;
     std::map<std::string, std::vector<std::string>> answers;
     while (std::getline(dump, line)) {
@@ -66,11 +68,13 @@ TEST(WineLibraries, SameVersionsAsWinesOwnReader) {
         answers[f[0]] = f;
     }
     ASSERT_FALSE(folder.empty()) << "no folder line in the dump";
-    if (!toolbelt_test::IsDirectory(toolbelt_test::FromNative(folder))) GTEST_SKIP() << folder << " is not here";
+    if (!toolbelt_test::IsDirectory(toolbelt_test::FromNative(folder)))
+        GTEST_SKIP() << folder << " is not here";
     // Every file of the folder was asked about, and nothing else.
     std::vector<std::string> files;
     for (const std::string& name : toolbelt_test::List(toolbelt_test::FromNative(folder)))
-        if (toolbelt_test::IsFile(toolbelt_test::FromNative(folder + "/" + name))) files.push_back(name);
+        if (toolbelt_test::IsFile(toolbelt_test::FromNative(folder + "/" + name)))
+            files.push_back(name);
     std::vector<std::string> dumped;
     for (const auto& a : answers) dumped.push_back(a.first);
     ASSERT_EQ(files, dumped) << "the folder changed since the dump was made";
@@ -89,7 +93,8 @@ TEST(WineLibraries, SameVersionsAsWinesOwnReader) {
         ASSERT_TRUE(buffer.Fixed(&fixed));
         char product[64];
         std::snprintf(product, sizeof product, "%u.%u.%u.%u", fixed.dwProductVersionMS >> 16,
-                      fixed.dwProductVersionMS & 0xFFFF, fixed.dwProductVersionLS >> 16, fixed.dwProductVersionLS & 0xFFFF);
+                      fixed.dwProductVersionMS & 0xFFFF, fixed.dwProductVersionLS >> 16,
+                      fixed.dwProductVersionLS & 0xFFFF);
         EXPECT_EQ(product, wine[2]);
         const void* value;
         UINT length;
@@ -102,7 +107,8 @@ TEST(WineLibraries, SameVersionsAsWinesOwnReader) {
         }
         EXPECT_EQ(translation, wine[3]);
         if (translation != "-") {
-            const std::string text = buffer.Text(("\\StringFileInfo\\" + translation + "\\FileVersion").c_str());
+            const std::string text =
+                buffer.Text(("\\StringFileInfo\\" + translation + "\\FileVersion").c_str());
             const std::string ours_text = text == "(none)" ? "-" : text;
             // Wine's ANSI code page need not be this one: only ASCII texts
             // compare.
@@ -112,6 +118,7 @@ TEST(WineLibraries, SameVersionsAsWinesOwnReader) {
         }
     }
     EXPECT_GT(versions, 0) << "no file of " << folder << " has a version";
-    std::printf("%zu files of %s, %d with versions, compared\n", answers.size(), folder.c_str(), versions);
+    std::printf("%zu files of %s, %d with versions, compared\n", answers.size(), folder.c_str(),
+                versions);
 #endif
 }

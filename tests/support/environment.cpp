@@ -65,7 +65,8 @@ ScopedEnv::~ScopedEnv() {
 }
 
 ScopedTempDirectory::ScopedTempDirectory(const std::string& dir) {
-    env_.push_back(std::make_unique<ScopedEnv>("TMPDIR", Native(WithoutTrailingSeparator(dir)).c_str()));
+    env_.push_back(
+        std::make_unique<ScopedEnv>("TMPDIR", Native(WithoutTrailingSeparator(dir)).c_str()));
 }
 
 ScopedCurrentDirectory::ScopedCurrentDirectory(const std::string& dir) {
@@ -78,7 +79,9 @@ ScopedCurrentDirectory::~ScopedCurrentDirectory() {
     if (!saved_.empty() && chdir(saved_.c_str()) != 0) std::perror("chdir back");
 }
 
-std::string UserTempFolderName() { return "toolbelt-" + std::to_string(static_cast<unsigned long>(geteuid())); }
+std::string UserTempFolderName() {
+    return "toolbelt-" + std::to_string(static_cast<unsigned long>(geteuid()));
+}
 
 #endif
 

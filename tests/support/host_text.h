@@ -9,7 +9,9 @@
 namespace toolbelt_test {
 
 // The whole text, NULs included, so that a comparison shows every byte.
-inline std::string S(const CStringT& s) { return std::string(s.GetString(), static_cast<std::size_t>(s.GetLength())); }
+inline std::string S(const CStringT& s) {
+    return std::string(s.GetString(), static_cast<std::size_t>(s.GetLength()));
+}
 
 }  // namespace toolbelt_test
 

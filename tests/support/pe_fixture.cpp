@@ -35,8 +35,8 @@ std::u16string Wide(const std::string& ascii) { return std::u16string(ascii.begi
 // One node of a version block: wLength, wValueLength, wType, the key with its
 // NUL, padding to 32 bits, the value, then each child at a 32-bit boundary.
 // wLength counts no padding after the last part.
-std::string Node(const std::string& key, const std::string& value, std::uint16_t value_length, std::uint16_t type,
-                 const std::vector<std::string>& children) {
+std::string Node(const std::string& key, const std::string& value, std::uint16_t value_length,
+                 std::uint16_t type, const std::vector<std::string>& children) {
     std::string out(6, '\0');
     AppendWide(out, Wide(key));
     Append16(out, 0);
@@ -82,9 +82,19 @@ std::uint32_t Get32(const std::string& bytes, std::size_t at) {
 std::string VersionBlock(const VersionSpec& spec) {
     std::string fixed;
     if (spec.fixed_info) {
-        const std::uint32_t words[13] = {spec.signature, 0x00010000, spec.file_ms, spec.file_ls,
-                                         spec.product_ms, spec.product_ls,
-                                         0x3F, 0, 4 /* 32-bit Windows */, 2 /* DLL */, 0, 0, 0};
+        const std::uint32_t words[13] = {spec.signature,
+                                         0x00010000,
+                                         spec.file_ms,
+                                         spec.file_ls,
+                                         spec.product_ms,
+                                         spec.product_ls,
+                                         0x3F,
+                                         0,
+                                         4 /* 32-bit Windows */,
+                                         2 /* DLL */,
+                                         0,
+                                         0,
+                                         0};
         for (std::uint32_t w : words) Append32(fixed, w);
     }
     std::vector<std::string> children;
@@ -94,15 +104,18 @@ std::string VersionBlock(const VersionSpec& spec) {
             std::string value;
             AppendWide(value, s.value);
             Append16(value, 0);
-            strings.push_back(Node(s.key, value, static_cast<std::uint16_t>(s.value.size() + 1), 1, {}));
+            strings.push_back(
+                Node(s.key, value, static_cast<std::uint16_t>(s.value.size() + 1), 1, {}));
         }
-        children.push_back(Node("StringFileInfo", "", 0, 1, {Node(spec.string_table, "", 0, 1, strings)}));
+        children.push_back(
+            Node("StringFileInfo", "", 0, 1, {Node(spec.string_table, "", 0, 1, strings)}));
     }
     if (!spec.translations.empty()) {
         std::string value;
         for (std::uint32_t t : spec.translations) Append32(value, t);
         children.push_back(
-            Node("VarFileInfo", "", 0, 1, {Node("Translation", value, static_cast<std::uint16_t>(value.size()), 0, {})}));
+            Node("VarFileInfo", "", 0, 1,
+                 {Node("Translation", value, static_cast<std::uint16_t>(value.size()), 0, {})}));
     }
     return Node(spec.root_key, fixed, static_cast<std::uint16_t>(fixed.size()), 0, children);
 }
@@ -114,7 +127,8 @@ VersionSpec FixtureVersion(std::uint32_t file_ms, std::uint32_t file_ls, std::ui
     spec.file_ls = file_ls;
     spec.product_ms = product_ms;
     spec.product_ls = product_ls;
-    spec.strings = {{"FileDescription", u"Fixture"}, {"FileVersion", u"1, 0, 0, 1"}, {"Empty", u""}};
+    spec.strings = {
+        {"FileDescription", u"Fixture"}, {"FileVersion", u"1, 0, 0, 1"}, {"Empty", u""}};
     return spec;
 }
 
@@ -209,7 +223,9 @@ ResourceLayout LayOutResources(const std::vector<Resource>& resources) {
             layout.directory_entries.push_back(tree.size());
             const std::size_t i = g.members[0];
             const Resource& r = resources[i];
-            Append32(tree, r.name.empty() ? r.id : 0x80000000u | static_cast<std::uint32_t>(name_string[i]));
+            Append32(tree, r.name.empty()
+                               ? r.id
+                               : 0x80000000u | static_cast<std::uint32_t>(name_string[i]));
             Append32(tree, 0x80000000u | static_cast<std::uint32_t>(langs_dir[name_index++]));
         }
     }
@@ -273,13 +289,16 @@ SectionLayout LayOutSections(const ResourceLayout& resources, bool data_in_own_s
     std::vector<Section>& sections = layout.sections;
     sections.push_back({".text", std::string(0x10, '\xC3'), 0x10});
     if (data_in_own_section) {
-        sections.push_back({".rsrc", resources.tree, static_cast<std::uint32_t>(resources.tree.size())});
-        sections.push_back({".rdata", resources.data, static_cast<std::uint32_t>(resources.data.size())});
+        sections.push_back(
+            {".rsrc", resources.tree, static_cast<std::uint32_t>(resources.tree.size())});
+        sections.push_back(
+            {".rdata", resources.data, static_cast<std::uint32_t>(resources.data.size())});
         layout.data_base = 0;
         layout.data_section = 2;
     } else {
-        sections.push_back({".rsrc", resources.tree + resources.data,
-                            static_cast<std::uint32_t>(resources.tree.size() + resources.data.size())});
+        sections.push_back(
+            {".rsrc", resources.tree + resources.data,
+             static_cast<std::uint32_t>(resources.tree.size() + resources.data.size())});
         layout.data_base = resources.tree.size();
         layout.data_section = kResourceSection;
     }
@@ -287,12 +306,14 @@ SectionLayout LayOutSections(const ResourceLayout& resources, bool data_in_own_s
     for (Section& s : sections) {
         s.rva = next_rva;
         s.raw_at = next_raw;
-        next_rva += static_cast<std::uint32_t>(Align(std::max<std::size_t>(s.virtual_size, 1), kSectionAlignment));
+        next_rva += static_cast<std::uint32_t>(
+            Align(std::max<std::size_t>(s.virtual_size, 1), kSectionAlignment));
         next_raw += static_cast<std::uint32_t>(Align(s.raw.size(), kFileAlignment));
     }
     layout.image_size = next_rva;
     layout.file_size = next_raw;
-    const std::uint32_t data_rva = sections[layout.data_section].rva + static_cast<std::uint32_t>(layout.data_base);
+    const std::uint32_t data_rva =
+        sections[layout.data_section].rva + static_cast<std::uint32_t>(layout.data_base);
     for (std::size_t i = 0; i < resources.data_entries.size(); ++i)
         Put32(sections[kResourceSection].raw, resources.data_entries[i],
               data_rva + static_cast<std::uint32_t>(resources.data_at[i]));
@@ -321,10 +342,10 @@ void WriteHeaders(const ImageSpec& spec, const SectionLayout& layout, Image& ima
     const std::size_t opt = coff + 20;
     image.optional_header = opt;
     Put16(b, opt + 0, spec.pe32_plus ? 0x20B : 0x10B);
-    b[opt + 2] = 2;  // linker version
-    Put32(b, opt + 4, kFileAlignment);                                   // size of code
+    b[opt + 2] = 2;                                                       // linker version
+    Put32(b, opt + 4, kFileAlignment);                                    // size of code
     Put32(b, opt + 8, layout.file_size - kHeadersSize - kFileAlignment);  // initialised data
-    Put32(b, opt + 20, sections[0].rva);                                 // base of code
+    Put32(b, opt + 20, sections[0].rva);                                  // base of code
     if (spec.pe32_plus) {
         Put32(b, opt + 24, 0x80000000);  // image base, low half
         Put32(b, opt + 28, 0x1);         // and high
@@ -393,12 +414,14 @@ Image Build(const ImageSpec& spec) {
     const Section& data = layout.sections[layout.data_section];
     image.resource_section = rsrc.raw_at;
     image.resource_rva = rsrc.rva;
-    for (std::size_t e : resources.directory_entries) image.directory_entries.push_back(rsrc.raw_at + e);
+    for (std::size_t e : resources.directory_entries)
+        image.directory_entries.push_back(rsrc.raw_at + e);
     for (std::size_t i = 0; i < spec.resources.size(); ++i) {
         image.data_entries.push_back(rsrc.raw_at + resources.data_entries[i]);
         image.data.push_back(data.raw_at + layout.data_base + resources.data_at[i]);
     }
-    image.needed_end = spec.resources.empty() ? 0 : image.data.back() + spec.resources.back().data.size();
+    image.needed_end =
+        spec.resources.empty() ? 0 : image.data.back() + spec.resources.back().data.size();
     return image;
 }
 
@@ -413,10 +436,13 @@ std::vector<std::pair<std::string, ImageSpec>> WithoutVersionResource() {
     ImageSpec manifest;
     manifest.resources.push_back({kRtManifest, 1, u"", 0x0409, "<assembly/>"});
     ImageSpec named;
-    named.resources.push_back({kRtVersion, 0, u"VS_VERSION_INFO", 0x0409, VersionBlock(FixtureVersion(1, 0))});
+    named.resources.push_back(
+        {kRtVersion, 0, u"VS_VERSION_INFO", 0x0409, VersionBlock(FixtureVersion(1, 0))});
     ImageSpec other_id;
     other_id.resources.push_back({kRtVersion, 2, u"", 0x0409, VersionBlock(FixtureVersion(1, 0))});
-    return {{"no-resources", ImageSpec()}, {"manifest-only", manifest}, {"named-version", named},
+    return {{"no-resources", ImageSpec()},
+            {"manifest-only", manifest},
+            {"named-version", named},
             {"version-id-2", other_id}};
 }
 

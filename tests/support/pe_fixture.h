@@ -29,7 +29,7 @@ struct VersionSpec {
     std::uint32_t file_ms = 0x00010000, file_ls = 0x00000001;
     std::uint32_t product_ms = 0x00010000, product_ls = 0x00000001;
     std::uint32_t signature = kFixedSignature;
-    bool fixed_info = true;            // false: the root has no value at all
+    bool fixed_info = true;  // false: the root has no value at all
     std::string root_key = "VS_VERSION_INFO";
     std::string string_table = "040904B0";  // empty: no StringFileInfo
     std::vector<StringValue> strings;
@@ -41,8 +41,8 @@ std::string VersionBlock(const VersionSpec& spec);
 
 // The version block the version tests start from: the file version given,
 // the product version apart from it, and three strings, one of them empty.
-VersionSpec FixtureVersion(std::uint32_t file_ms, std::uint32_t file_ls, std::uint32_t product_ms = 0x00020000,
-                           std::uint32_t product_ls = 0);
+VersionSpec FixtureVersion(std::uint32_t file_ms, std::uint32_t file_ls,
+                           std::uint32_t product_ms = 0x00020000, std::uint32_t product_ls = 0);
 
 struct Resource {
     std::uint16_t type = kRtVersion;
@@ -65,12 +65,12 @@ struct ImageSpec {
 // Where the parts of an image are, as file offsets.
 struct Image {
     std::string bytes;
-    std::size_t pe_header = 0;         // "PE\0\0"
+    std::size_t pe_header = 0;  // "PE\0\0"
     std::size_t optional_header = 0;
     std::size_t number_of_rva_and_sizes = 0;
     std::size_t resource_directory = 0;  // the data-directory entry (RVA, size)
     std::size_t section_table = 0;
-    std::size_t resource_section = 0;    // the tree's section, raw data
+    std::size_t resource_section = 0;  // the tree's section, raw data
     std::uint32_t resource_rva = 0;
     std::vector<std::size_t> directory_entries;  // every entry of the tree, in file order
     std::vector<std::size_t> data_entries;       // one for each resource

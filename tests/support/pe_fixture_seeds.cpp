@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     for (const auto& [name, bytes] : toolbelt_test::pe::SeedFixtures()) {
         const std::string path = std::string(argv[1]) + "/" + name;
         std::FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) {
+        if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() ||
+            std::fclose(f) != 0) {
             std::fprintf(stderr, "%s: cannot write\n", path.c_str());
             return 1;
         }

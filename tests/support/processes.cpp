@@ -40,8 +40,8 @@ int Run(const std::string& program, const std::vector<std::string>& arguments) {
     PROCESS_INFORMATION process;
     std::vector<char> command(line.begin(), line.end());
     command.push_back('\0');
-    if (!CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process))
+    if (!CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process))
         return -1;
     WaitForSingleObject(process.hProcess, INFINITE);
     DWORD status = 0;
@@ -113,7 +113,8 @@ bool ReturnsWithin(int seconds, std::function<std::string()> call, std::string* 
         state->returned.notify_all();
     }).detach();
     std::unique_lock<std::mutex> lock(state->mutex);
-    if (!state->returned.wait_for(lock, std::chrono::seconds(seconds), [&] { return state->done; })) return false;
+    if (!state->returned.wait_for(lock, std::chrono::seconds(seconds), [&] { return state->done; }))
+        return false;
     *result = state->result;
     return true;
 }

@@ -6,8 +6,8 @@
 #include "platform/win32.h"
 
 #if !defined(_WIN32)
-#include <clocale>
-#include <locale.h>
+#  include <locale.h>
+#  include <clocale>
 #endif
 
 namespace toolbelt_test {
@@ -38,9 +38,11 @@ unsigned SystemCodePage() { return GetACP(); }
 #if defined(_WIN32)
 
 ScopedThreadCodePage::ScopedThreadCodePage(unsigned code_page) {
-    LCID lcid = code_page == 936 ? MAKELCID(MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), SORT_DEFAULT)
-              : code_page == 1252 ? MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT)
-                                  : 0;
+    LCID lcid = code_page == 936
+                    ? MAKELCID(MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), SORT_DEFAULT)
+                : code_page == 1252
+                    ? MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT)
+                    : 0;
     if (!lcid) {
         reason_ = "no Windows locale has the ANSI code page " + std::to_string(code_page);
         return;
@@ -57,8 +59,8 @@ ScopedThreadCodePage::~ScopedThreadCodePage() {
 #else
 
 ScopedThreadCodePage::ScopedThreadCodePage(unsigned code_page) {
-    const char* name = code_page == 936    ? TOOLBELT_LOCALE_936
-                       : code_page == 1252 ? TOOLBELT_LOCALE_1252
+    const char* name = code_page == 936     ? TOOLBELT_LOCALE_936
+                       : code_page == 1252  ? TOOLBELT_LOCALE_1252
                        : code_page == 65001 ? "C.UTF-8"
                        : code_page == 54936 ? "zh_CN.GB18030"
                                             : nullptr;
@@ -68,7 +70,8 @@ ScopedThreadCodePage::ScopedThreadCodePage(unsigned code_page) {
     }
     locale_t made = newlocale(LC_ALL_MASK, name, static_cast<locale_t>(0));
     if (!made) {
-        reason_ = std::string("locale ") + name + " is not generated (the test setup runs localedef)";
+        reason_ =
+            std::string("locale ") + name + " is not generated (the test setup runs localedef)";
         return;
     }
     made_ = made;

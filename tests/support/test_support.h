@@ -40,15 +40,15 @@ private:
 }  // namespace toolbelt_test
 
 // Skips the test, with the reason, unless the thread's code page could be set.
-#define TOOLBELT_THREAD_CODE_PAGE(var, cp) \
-    ::toolbelt_test::ScopedThreadCodePage var(cp); \
-    if (!var.ok()) GTEST_SKIP() << var.reason()
+#define TOOLBELT_THREAD_CODE_PAGE(var, cp)       \
+  ::toolbelt_test::ScopedThreadCodePage var(cp); \
+  if (!var.ok()) GTEST_SKIP() << var.reason()
 
 // Skips the test unless the process runs with the system code page cp (the
 // tests run once more with a locale environment for 936 and for 1252).
-#define TOOLBELT_REQUIRE_SYSTEM_CODE_PAGE(cp) \
-    if (::toolbelt_test::SystemCodePage() != (cp)) \
-    GTEST_SKIP() << "needs the system code page " << (cp) << ", this process has " \
-                 << ::toolbelt_test::SystemCodePage() << " (see the test program's locale runs)"
+#define TOOLBELT_REQUIRE_SYSTEM_CODE_PAGE(cp)                                    \
+  if (::toolbelt_test::SystemCodePage() != (cp))                                 \
+  GTEST_SKIP() << "needs the system code page " << (cp) << ", this process has " \
+               << ::toolbelt_test::SystemCodePage() << " (see the test program's locale runs)"
 
 #endif

@@ -13,8 +13,10 @@ constexpr char kBuildWindowsFirst[] =
 
 // For what its tests write under Wine: the dumps.
 constexpr char kTestWindowsFirst[] =
-    "build and test the windows preset first: cmake --preset windows && cmake --build --preset windows && "
-    "ctest --preset windows -R dump (scripts/test does; TOOLBELT_WINDOWS_BUILD_DIR names another build)";
+    "build and test the windows preset first: cmake --preset windows && cmake --build --preset "
+    "windows && "
+    "ctest --preset windows -R dump (scripts/test does; TOOLBELT_WINDOWS_BUILD_DIR names another "
+    "build)";
 
 }  // namespace toolbelt_test
 

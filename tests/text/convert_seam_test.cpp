@@ -23,9 +23,11 @@ namespace {
 // every call is logged.
 struct FakeCodePages {
     // Answers.
-    bool refuses_flags = false;   // WideCharToMultiByte with any flag: ERROR_INVALID_FLAGS
-    int fails_into_room = -1;     // WideCharToMultiByte into exactly this much room: ERROR_INSUFFICIENT_BUFFER
-    DWORD size_query_error = 0;   // WideCharToMultiByte's size query fails with this error (0: it does not)
+    bool refuses_flags = false;  // WideCharToMultiByte with any flag: ERROR_INVALID_FLAGS
+    int fails_into_room =
+        -1;  // WideCharToMultiByte into exactly this much room: ERROR_INSUFFICIENT_BUFFER
+    DWORD size_query_error =
+        0;  // WideCharToMultiByte's size query fails with this error (0: it does not)
     // Seen.
     toolbelt_test::CallLog log;
     DWORD last_error = 0;
@@ -37,7 +39,8 @@ struct FakeCodePages {
 
     static int ToWide(UINT cp, DWORD flags, const char* text, int bytes, WCHAR* wide, int units) {
         auto& self = toolbelt_test::FakeScope<FakeCodePages>::Current();
-        self.log.Add("to wide " + std::to_string(cp) + (wide ? " room " + std::to_string(units) : " size"));
+        self.log.Add("to wide " + std::to_string(cp) +
+                     (wide ? " room " + std::to_string(units) : " size"));
         const int n = MultiByteToWideChar(cp, flags, text, bytes, wide, units);
         return n > 0 ? n : self.Fail(GetLastError());
     }
@@ -55,10 +58,13 @@ struct FakeCodePages {
         return m > 0 ? m : self.Fail(GetLastError());
     }
 
-    static DWORD LastError() { return toolbelt_test::FakeScope<FakeCodePages>::Current().last_error; }
+    static DWORD LastError() {
+        return toolbelt_test::FakeScope<FakeCodePages>::Current().last_error;
+    }
 };
 
-const CodePageCalls kFake = {FakeCodePages::ToWide, FakeCodePages::ToNarrow, FakeCodePages::LastError};
+const CodePageCalls kFake = {FakeCodePages::ToWide, FakeCodePages::ToNarrow,
+                             FakeCodePages::LastError};
 
 // A result as bytes, with whether the destination was given one at all.
 class StringOut : public toolbelt::TextOut {
@@ -80,12 +86,9 @@ public:
 
 const char* Name(Converted c) {
     switch (c) {
-    case Converted::kDone:
-        return "done";
-    case Converted::kFailed:
-        return "failed";
-    case Converted::kTooLong:
-        return "too long";
+    case Converted::kDone: return "done";
+    case Converted::kFailed: return "failed";
+    case Converted::kTooLong: return "too long";
     }
     return "?";
 }
@@ -107,19 +110,35 @@ TEST(ConvertCodePage, AfterAFailedCallIntoFourBytesPerUnit) {
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {"the size query gives the room, and the second call fits", Call::kConvertCodePage, 0, Converted::kDone,
+        {"the size query gives the room, and the second call fits",
+         Call::kConvertCodePage,
+         0,
+         Converted::kDone,
          "63 61 66 E9",
-         {"to wide 65001 room 6", "to narrow 1252 flags 400 room 20", "to narrow 1252 flags 400 size",
-          "to narrow 1252 flags 400 room 5"}},
-        {"a size past an int is too long", Call::kConvertCodePage, ERROR_INSUFFICIENT_BUFFER, Converted::kTooLong, "",
-         {"to wide 65001 room 6", "to narrow 1252 flags 400 room 20", "to narrow 1252 flags 400 size"}},
-        {"a size query that fails otherwise gives empty text", Call::kConvertCodePage, ERROR_NO_UNICODE_TRANSLATION,
-         Converted::kDone, "",
-         {"to wide 65001 room 6", "to narrow 1252 flags 400 room 20", "to narrow 1252 flags 400 size"}},
+         {"to wide 65001 room 6", "to narrow 1252 flags 400 room 20",
+          "to narrow 1252 flags 400 size", "to narrow 1252 flags 400 room 5"}},
+        {"a size past an int is too long",
+         Call::kConvertCodePage,
+         ERROR_INSUFFICIENT_BUFFER,
+         Converted::kTooLong,
+         "",
+         {"to wide 65001 room 6", "to narrow 1252 flags 400 room 20",
+          "to narrow 1252 flags 400 size"}},
+        {"a size query that fails otherwise gives empty text",
+         Call::kConvertCodePage,
+         ERROR_NO_UNICODE_TRANSLATION,
+         Converted::kDone,
+         "",
+         {"to wide 65001 room 6", "to narrow 1252 flags 400 room 20",
+          "to narrow 1252 flags 400 size"}},
         // Attention: the conversion into the thread's code page trusts the
         // four bytes per unit and asks for no size.
-        {"into the thread's code page, empty text without a size query", Call::kUtf8ToThreadCodePage, 0,
-         Converted::kDone, "", {"to wide 65001 room 6", "to narrow 3 flags 400 room 20"}},
+        {"into the thread's code page, empty text without a size query",
+         Call::kUtf8ToThreadCodePage,
+         0,
+         Converted::kDone,
+         "",
+         {"to wide 65001 room 6", "to narrow 3 flags 400 room 20"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,10 +165,12 @@ TEST(ConvertCodePage, ACodePageThatRefusesTheFlagIsAskedAgainWithout) {
     fake.refuses_flags = true;
     toolbelt_test::FakeScope<FakeCodePages> scope(fake);
     StringOut out;
-    EXPECT_STREQ(Name(toolbelt::ConvertCodePage(kCafe.c_str(), kCafe.size(), CP_UTF8, 1252, out, kFake)),
-                 Name(Converted::kDone));
+    EXPECT_STREQ(
+        Name(toolbelt::ConvertCodePage(kCafe.c_str(), kCafe.size(), CP_UTF8, 1252, out, kFake)),
+        Name(Converted::kDone));
     EXPECT_EQ(Hex(out.result), "63 61 66 E9");
-    EXPECT_EQ(fake.log.Show(), toolbelt_test::CallLog::Show({"to wide 65001 room 6", "to narrow 1252 flags 400 room 20",
+    EXPECT_EQ(fake.log.Show(), toolbelt_test::CallLog::Show({"to wide 65001 room 6",
+                                                             "to narrow 1252 flags 400 room 20",
                                                              "to narrow 1252 flags 0 room 20"}));
 }
 
@@ -164,9 +185,11 @@ TEST(ConvertCodePage, ACodePageThatRefusesTheFlagIsAskedAgainWithoutForEveryPiec
     std::string expected;
     while (expected.size() * 5 < text.size() * 4) expected += "caf\xE9";
     StringOut out;
-    EXPECT_STREQ(Name(toolbelt::ConvertCodePage(text.c_str(), text.size(), CP_UTF8, 1252, out, kFake)),
-                 Name(Converted::kDone));
-    EXPECT_TRUE(out.result == expected) << "sizes " << out.result.size() << " and " << expected.size();
+    EXPECT_STREQ(
+        Name(toolbelt::ConvertCodePage(text.c_str(), text.size(), CP_UTF8, 1252, out, kFake)),
+        Name(Converted::kDone));
+    EXPECT_TRUE(out.result == expected)
+        << "sizes " << out.result.size() << " and " << expected.size();
     const std::vector<std::string> calls = fake.log.Calls();
     int refused = 0;
     for (std::size_t i = 0; i < calls.size(); ++i) {

@@ -5,8 +5,8 @@
 
 #include "support/host_text.h"
 #include "support/test_support.h"
-#include "text/convert.h"
 #include "support/url_access.h"
+#include "text/convert.h"
 
 using toolbelt_test::Bytes;
 using toolbelt_test::Hex;
@@ -19,7 +19,9 @@ std::string ToThread(const std::string& utf8) {
     return S(Utf8ToStringT(&copy[0]));
 }
 
-std::string Convert(const std::string& text, int from, int to) { return S(UTF8Convert(CStringT(text.c_str()), from, to)); }
+std::string Convert(const std::string& text, int from, int to) {
+    return S(UTF8Convert(CStringT(text.c_str()), from, to));
+}
 
 // Where two long texts first differ, with the bytes around it, so that a
 // failure does not print a megabyte.
@@ -28,8 +30,9 @@ std::string FirstDifference(const std::string& got, const std::string& want) {
     while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
     if (i == got.size() && i == want.size()) return "equal";
     const std::size_t from = i < 8 ? 0 : i - 8;
-    return "sizes " + std::to_string(got.size()) + " and " + std::to_string(want.size()) + ", first difference at " +
-           std::to_string(i) + ": got " + Hex(got.substr(from, 24)) + ", want " + Hex(want.substr(from, 24));
+    return "sizes " + std::to_string(got.size()) + " and " + std::to_string(want.size()) +
+           ", first difference at " + std::to_string(i) + ": got " + Hex(got.substr(from, 24)) +
+           ", want " + Hex(want.substr(from, 24));
 }
 
 // The bytes placed after every count of 'a' from first to last, with four
@@ -40,7 +43,9 @@ void ExpectPiecesJoin(const std::string& bytes, std::size_t first, std::size_t l
     for (std::size_t before = first; before <= last; ++before) {
         SCOPED_TRACE("after " + std::to_string(before) + " bytes");
         const std::string text = std::string(before, 'a') + bytes + "bbbb";
-        EXPECT_EQ(FirstDifference(Convert(text, 65001, 65001), std::string(before, 'a') + alone + "bbbb"), "equal");
+        EXPECT_EQ(
+            FirstDifference(Convert(text, 65001, 65001), std::string(before, 'a') + alone + "bbbb"),
+            "equal");
     }
 }
 
@@ -100,10 +105,22 @@ TEST(UTF8Convert, LongTextsJoinWhereTheirPiecesAreCut) {
     // whose decoder takes "F0 9F b" at the end of its input as one U+FFFD.
     const std::size_t piece = toolbelt::kPieceLength;
     const char* sequences[] = {
-        "C3 A9", "E4 B8 AD", "F0 9F 98 80",           // two, three and four bytes
-        "E4 B8", "F0 9F 98", "F0 9F", "C3",           // cut short
-        "80", "80 80 80 80 80", "BF BF BF BF BF BF",  // continuation bytes alone, more than a character holds
-        "C0 AF", "E0 80 AF", "ED A0 80", "F4 90 80 80", "F8 88 80 80 80", "FF FE",  // malformed
+        "C3 A9",
+        "E4 B8 AD",
+        "F0 9F 98 80",  // two, three and four bytes
+        "E4 B8",
+        "F0 9F 98",
+        "F0 9F",
+        "C3",  // cut short
+        "80",
+        "80 80 80 80 80",
+        "BF BF BF BF BF BF",  // continuation bytes alone, more than a character holds
+        "C0 AF",
+        "E0 80 AF",
+        "ED A0 80",
+        "F4 90 80 80",
+        "F8 88 80 80 80",
+        "FF FE",  // malformed
         "E4 B8 AD F0 9F 98 80 C3 A9 E4",
     };
     for (const char* hex : sequences) {
@@ -117,9 +134,11 @@ TEST(UTF8Convert, LongTextsOfLeadsAlongTheCut) {
     // each announcing a sequence that is not there), for a decoder that
     // follows the standard: one U+FFFD for every lead, wherever the cut.
     if (Convert(Bytes("F0 62"), 65001, 65001) != Bytes("EF BF BD 62"))
-        GTEST_SKIP() << "this platform's UTF-8 decoder takes the bytes after a sequence that the end of its input "
+        GTEST_SKIP() << "this platform's UTF-8 decoder takes the bytes after a sequence that the "
+                        "end of its input "
                         "cuts short (Wine's): how many U+FFFD such text gives is the platform's";
-    ExpectPiecesJoin(std::string(80, '\xF0'), toolbelt::kPieceLength - 70, toolbelt::kPieceLength + 1);
+    ExpectPiecesJoin(std::string(80, '\xF0'), toolbelt::kPieceLength - 70,
+                     toolbelt::kPieceLength + 1);
 }
 
 TEST(UTF8Convert, LongTextsKeepSurrogatePairsWhole) {
@@ -137,7 +156,8 @@ TEST(UTF8Convert, LongTextsKeepSurrogatePairsWhole) {
         if (!Decodes(source.cp)) continue;
         ++tried;
         for (std::size_t before = piece - 2; before <= piece + 1; ++before) {
-            SCOPED_TRACE(std::to_string(source.cp) + ", after " + std::to_string(before) + " units");
+            SCOPED_TRACE(std::to_string(source.cp) + ", after " + std::to_string(before) +
+                         " units");
             const std::string text = std::string(before, 'a') + Bytes(source.bytes) + "b";
             EXPECT_EQ(FirstDifference(Convert(text, static_cast<int>(source.cp), 65001),
                                       std::string(before, 'a') + Bytes("F0 9F 98 80") + "b"),

@@ -15,7 +15,7 @@
 #include "support/url_access.h"
 
 #if !defined(_WIN32)
-#include <sys/resource.h>
+#  include <sys/resource.h>
 #endif
 
 using toolbelt_test::Bytes;
@@ -49,17 +49,20 @@ constexpr bool kSanitized = false;
 
 // Why this process cannot run a test of these sizes, or "".
 std::string HugeSkipReason() {
-    if (sizeof(void*) < 8) return "a 32-bit process cannot address texts of 2 GiB and their results";
+    if (sizeof(void*) < 8)
+        return "a 32-bit process cannot address texts of 2 GiB and their results";
     std::FILE* f = std::fopen("/proc/meminfo", "r");
     if (!f) return "no /proc/meminfo to tell the memory available";
     unsigned long long kib = 0;
     char line[256];
     bool found = false;
-    while (!found && std::fgets(line, sizeof line, f)) found = std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1;
+    while (!found && std::fgets(line, sizeof line, f))
+        found = std::sscanf(line, "MemAvailable: %llu kB", &kib) == 1;
     std::fclose(f);
     if (!found) return "/proc/meminfo does not tell MemAvailable";
     if (kib * 1024 < kNeeded)
-        return "needs 8 GiB of available memory, MemAvailable is " + std::to_string(kib / (1024 * 1024)) + " GiB";
+        return "needs 8 GiB of available memory, MemAvailable is " +
+               std::to_string(kib / (1024 * 1024)) + " GiB";
     return "";
 }
 
@@ -78,14 +81,13 @@ const bool g_address_space_capped = [] {
 #endif
 }();
 
-#define TOOLBELT_REQUIRE_HUGE_MEMORY()                                        \
-    if (const std::string reason = HugeSkipReason(); !reason.empty()) \
-    GTEST_SKIP() << reason
+#define TOOLBELT_REQUIRE_HUGE_MEMORY() \
+  if (const std::string reason = HugeSkipReason(); !reason.empty()) GTEST_SKIP() << reason
 
 // For the tests whose conversions take minutes in a sanitizer build, where
 // the other huge tests still run.
 #define TOOLBELT_SKIP_SLOW_UNDER_SANITIZER() \
-    if (kSanitized) GTEST_SKIP() << "a conversion of 2 GiB takes minutes under AddressSanitizer"
+  if (kSanitized) GTEST_SKIP() << "a conversion of 2 GiB takes minutes under AddressSanitizer"
 
 // head, n copies of fill and tail, in a string of exactly that size: built
 // in place, without the copy that growing a string of gigabytes would make.
@@ -112,7 +114,9 @@ std::string Ends(const char* p, std::size_t n) {
     if (n <= 16) return Hex(std::string(p, n));
     return Hex(std::string(p, 8)) + " ... " + Hex(std::string(p + n - 8, 8));
 }
-std::string Ends(const CStringT& s) { return Ends(s.GetString(), static_cast<std::size_t>(s.GetLength())); }
+std::string Ends(const CStringT& s) {
+    return Ends(s.GetString(), static_cast<std::size_t>(s.GetLength()));
+}
 std::string Ends(const std::string& s) { return Ends(s.data(), s.size()); }
 
 }  // namespace

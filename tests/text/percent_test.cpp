@@ -60,7 +60,8 @@ const std::vector<Case>& Cases() {
         // more behind after several.
         {"long runs around an escape", "a run before it%41a run after it, longer than a word",
          "a run before itAa run after it, longer than a word"},
-        {"long run after escapes", "%41%42%43%44%45%46%47%48 and a run after them, longer than words",
+        {"long run after escapes",
+         "%41%42%43%44%45%46%47%48 and a run after them, longer than words",
          "ABCDEFGH and a run after them, longer than words"},
     };
     return cases;

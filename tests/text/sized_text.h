@@ -14,8 +14,8 @@ namespace text_test {
 // Text lengths on either side of the stack buffer: the two longest that
 // decode on the stack, the two shortest that do not.
 constexpr std::size_t kAroundTheStackBuffer[] = {
-    toolbelt::kDecodeOnStackBytes - 2, toolbelt::kDecodeOnStackBytes - 1, toolbelt::kDecodeOnStackBytes,
-    toolbelt::kDecodeOnStackBytes + 1};
+    toolbelt::kDecodeOnStackBytes - 2, toolbelt::kDecodeOnStackBytes - 1,
+    toolbelt::kDecodeOnStackBytes, toolbelt::kDecodeOnStackBytes + 1};
 
 // A text of exactly n bytes, unit as often as it fits after as many 'a' as
 // make up the rest, and what it decodes to when unit decodes to decoded.

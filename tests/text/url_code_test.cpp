@@ -6,15 +6,15 @@
 #include <type_traits>
 #include <vector>
 
+#include "sized_text.h"
 #include "support/host_text.h"
 #include "support/test_support.h"
-#include "text/convert.h"
-#include "sized_text.h"
 #include "support/url_access.h"
+#include "text/convert.h"
 
 using toolbelt_test::Bytes;
-using toolbelt_test::S;
 using toolbelt_test::Hex;
+using toolbelt_test::S;
 
 namespace {
 
@@ -109,7 +109,8 @@ TEST(URL_UTF8_Decode, MalformedUtf8IsConvertedLeniently) {
     // Each ill-formed sequence becomes U+FFFD, given in the system code
     // page as the conversion gives it (itself in UTF-8, '?' where the code
     // page lacks it); the text around it stays.
-    const std::string replacement = S(UTF8Convert(CStringT(Bytes("EF BF BD").c_str()), CP_UTF8, CP_ACP));
+    const std::string replacement =
+        S(UTF8Convert(CStringT(Bytes("EF BF BD").c_str()), CP_UTF8, CP_ACP));
     struct {
         const char* in;
         std::string decoded;
@@ -118,7 +119,8 @@ TEST(URL_UTF8_Decode, MalformedUtf8IsConvertedLeniently) {
         {"a%FFb", "a" + replacement + "b"},
         {"%C3a", replacement + "a"},
         {"x%E4%B8", "x" + replacement},
-        {"%E4%B8%AD%80", S(UTF8Convert(CStringT(Bytes("E4 B8 AD").c_str()), CP_UTF8, CP_ACP)) + replacement},
+        {"%E4%B8%AD%80",
+         S(UTF8Convert(CStringT(Bytes("E4 B8 AD").c_str()), CP_UTF8, CP_ACP)) + replacement},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
@@ -162,7 +164,8 @@ TEST(URL_IS_UTF8, EscapedTextsOnEitherSideOfTheStackBuffer) {
         SCOPED_TRACE(n);
         EXPECT_TRUE(HostUrlCode::URL_IS_UTF8(text_test::OfLength(n, "%E4%B8%AD", "").text.c_str()));
         // The same length, with one two-byte character at the end.
-        EXPECT_FALSE(HostUrlCode::URL_IS_UTF8((text_test::OfLength(n - 6, "%E4%B8%AD", "").text + "%C3%A9").c_str()));
+        EXPECT_FALSE(HostUrlCode::URL_IS_UTF8(
+            (text_test::OfLength(n - 6, "%E4%B8%AD", "").text + "%C3%A9").c_str()));
     }
 }
 
@@ -172,7 +175,8 @@ TEST(URL_IS_UTF8, AnyLength) {
     // no multiple of three).
     const std::string zhong = Bytes("E4 B8 AD");
     const std::size_t piece = toolbelt::kPieceLength / 3;
-    for (std::size_t chars : {std::size_t(5000), std::size_t(100000), piece, piece + 1, piece + 2, 2 * piece + 1}) {
+    for (std::size_t chars :
+         {std::size_t(5000), std::size_t(100000), piece, piece + 1, piece + 2, 2 * piece + 1}) {
         std::string text;
         for (std::size_t i = 0; i < chars; ++i) text += zhong;
         SCOPED_TRACE(text.size());

@@ -4,10 +4,10 @@
 #include <clocale>
 #include <string>
 
+#include "Toolbelt.h"
 #include "sized_text.h"
 #include "support/host_text.h"
 #include "support/test_support.h"
-#include "Toolbelt.h"
 
 using toolbelt_test::Bytes;
 using toolbelt_test::Hex;
@@ -15,7 +15,9 @@ using toolbelt_test::S;
 
 namespace {
 
-std::string Encode(const std::string& s) { return S(URLEncode(CStringT(s.c_str(), static_cast<int>(s.size())))); }
+std::string Encode(const std::string& s) {
+    return S(URLEncode(CStringT(s.c_str(), static_cast<int>(s.size()))));
+}
 
 }  // namespace
 
@@ -48,7 +50,10 @@ TEST(URLEncode, EveryByte) {
         bool space = (b >= 0x09 && b <= 0x0D) || b == ' ';
         char expect[4];
         std::snprintf(expect, sizeof expect, "%%%02X", b);
-        EXPECT_EQ(out, alnum ? std::string(1, static_cast<char>(b)) : space ? std::string("+") : std::string(expect)) << b;
+        EXPECT_EQ(out, alnum   ? std::string(1, static_cast<char>(b))
+                       : space ? std::string("+")
+                               : std::string(expect))
+            << b;
     }
 }
 
@@ -69,10 +74,10 @@ TEST(UrlDecode, Table) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"a%20b", "a b"},      {"a+b", "a+b"},   {"%41%62c", "Abc"}, {"%2F2011", "/2011"},
-        {"%4e", "N"},          {"%4E", "N"},     {"50%25", "50%"},   {"100%", "100%"},
-        {"%4", "%4"},          {"%4G", "%4G"},   {"%zz", "%zz"},     {"%%41", "%A"},
-        {"%2520", "%20"},      {"a%00b", "a"},   {"", ""},           {"%414", "A4"},
+        {"a%20b", "a b"}, {"a+b", "a+b"}, {"%41%62c", "Abc"}, {"%2F2011", "/2011"},
+        {"%4e", "N"},     {"%4E", "N"},   {"50%25", "50%"},   {"100%", "100%"},
+        {"%4", "%4"},     {"%4G", "%4G"}, {"%zz", "%zz"},     {"%%41", "%A"},
+        {"%2520", "%20"}, {"a%00b", "a"}, {"", ""},           {"%414", "A4"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
@@ -164,11 +169,15 @@ TEST(URLDecode, DigitRuleIgnoresTheHostLocale) {
         const unsigned high = (((b - 55) & 0x0F) << 4) | 1;
         if (low < 0x80) {
             ++checked;
-            EXPECT_EQ(Hex(URLDecode(std::string("%0") + c)), Hex(std::string(1, static_cast<char>(low)))) << b;
+            EXPECT_EQ(Hex(URLDecode(std::string("%0") + c)),
+                      Hex(std::string(1, static_cast<char>(low))))
+                << b;
         }
         if (high < 0x80) {
             ++checked;
-            EXPECT_EQ(Hex(URLDecode(std::string("%") + c + "1")), Hex(std::string(1, static_cast<char>(high)))) << b;
+            EXPECT_EQ(Hex(URLDecode(std::string("%") + c + "1")),
+                      Hex(std::string(1, static_cast<char>(high))))
+                << b;
         }
     }
     std::setlocale(LC_ALL, "C");

@@ -40,7 +40,8 @@ int main() {
     // The derived object through the library's class: its virtual-function
     // table and type information come from the library.
     CUrlCode* object = new HostDecoder;
-    std::printf("derived dynamic_cast=%s\n", dynamic_cast<HostDecoder*>(object) ? "HostDecoder" : "(null)");
+    std::printf("derived dynamic_cast=%s\n",
+                dynamic_cast<HostDecoder*>(object) ? "HostDecoder" : "(null)");
     CUrlCode copy(*object);
     copy = *object;
     std::printf("base typeid=%s\n", typeid(copy) == typeid(CUrlCode) ? "CUrlCode" : "(other)");
