@@ -20,6 +20,20 @@ namespace {
 // quadratic.
 bool TooLong(const char* path) { return strnlen(path, PATH_MAX) == PATH_MAX; }
 
+// What both calls refuse before they look at the disk: no path (EINVAL), or
+// one too long for the system (ENAMETOOLONG).  False, with errno set, then.
+bool Usable(const char* path) {
+    if (path == nullptr) {
+        errno = EINVAL;
+        return false;
+    }
+    if (TooLong(path)) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int _access(const char* path, int mode) {
@@ -29,26 +43,12 @@ int _access(const char* path, int mode) {
         errno = EINVAL;
         return -1;
     }
-    if (path == nullptr) {
-        errno = EINVAL;
-        return -1;
-    }
-    if (TooLong(path)) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
+    if (!Usable(path)) return -1;
     return access(toolbelt::posix::ToNativePath(path).c_str(), F_OK) == 0 ? 0 : -1;
 }
 
 int _mkdir(const char* path) {
-    if (path == nullptr) {
-        errno = EINVAL;
-        return -1;
-    }
-    if (TooLong(path)) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
+    if (!Usable(path)) return -1;
     // 0777 before the umask, as any program that makes a directory for the
     // user.
     return mkdir(toolbelt::posix::ToNativePath(path).c_str(), 0777) == 0 ? 0 : -1;
