@@ -248,4 +248,28 @@ TOOLBELT_API unsigned long GetFileSize(const char* path);
 //   file version 6.1.7601.65535, product version 2.0.0.0  ->  "6.1.7601.65535"
 TOOLBELT_API int GetFileVersion(const char* file, CStringT& version);
 
+// ---------------------------------------------------------------------------
+// System probes.  Neither keeps anything between calls, shows or logs
+// anything.
+// ---------------------------------------------------------------------------
+
+// Writes the hardware (MAC) address of a network adapter into text, as six
+// two-digit upper-case hexadecimal numbers joined by '-' and a NUL: text
+// must hold 18 bytes (its size is not tested).  The adapter is the first
+// that NetBIOS lists and that accepts a reset (on linux: the first interface
+// in index order with a six-byte address other than all zeros that is up).
+// Gives 0 on success; otherwise the NetBIOS return code (1 to 255) of the
+// call that failed (the enumeration, the last reset when no adapter takes
+// one, or the status query), and text is left untouched.
+//   char mac[18];
+//   if (GetMAC(mac) == 0) ...   // mac == "00-1A-2B-3C-4D-5E"
+TOOLBELT_API int GetMAC(char* text);
+
+// 1 when p lies in the calling thread's stack, in an active frame, in the
+// free part below the current one, or in the reserved part not yet in use;
+// 0 for anything else: globals, heap blocks, another thread's stack, null.
+// The stack reaches from its lowest reserved address (1) up to, but not
+// including, its upper end (0).  p is never dereferenced.
+TOOLBELT_API int IsStackPointer(void* p);
+
 #endif

@@ -12,6 +12,7 @@
 #if defined(_WIN32)
 #  include <direct.h>
 #  include <io.h>
+#  include <nb30.h>
 #  include <share.h>
 #  include <shlobj.h>
 #  include <shlwapi.h>

@@ -9,7 +9,9 @@
 #include "platform/posix/win32_codepage.h"
 #include "platform/posix/win32_files.h"
 #include "platform/posix/win32_folders.h"
+#include "platform/posix/win32_memory.h"
 #include "platform/posix/win32_module.h"
+#include "platform/posix/win32_netbios.h"
 #include "platform/posix/win32_version.h"
 
 #endif
