@@ -114,8 +114,12 @@ bool Accessible(const Mapping& m) { return m.read || m.write || m.execute; }
 }  // namespace
 
 SIZE_T VirtualQuery(LPCVOID lpAddress, PMEMORY_BASIC_INFORMATION lpBuffer, SIZE_T dwLength) {
-    if (lpBuffer == nullptr || dwLength < sizeof(MEMORY_BASIC_INFORMATION)) {
+    if (dwLength < sizeof(MEMORY_BASIC_INFORMATION)) {
         SetLastError(ERROR_BAD_LENGTH);
+        return 0;
+    }
+    if (lpBuffer == nullptr) {
+        SetLastError(ERROR_NOACCESS);
         return 0;
     }
     const std::uintptr_t page_size = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));

@@ -11,6 +11,7 @@ typedef std::size_t SIZE_T;
 typedef void* PVOID;
 
 #define ERROR_BAD_LENGTH 24
+#define ERROR_NOACCESS 998
 
 #define MEM_COMMIT 0x1000
 #define MEM_RESERVE 0x2000
@@ -38,7 +39,8 @@ typedef struct _MEMORY_BASIC_INFORMATION {
 
 // Describes the region from the page that holds lpAddress up to the end of
 // the pages like it, as Windows does, and answers the record's size; a
-// dwLength smaller than the record is ERROR_BAD_LENGTH and 0.
+// dwLength smaller than the record is ERROR_BAD_LENGTH and 0, no record at
+// all ERROR_NOACCESS and 0.
 //   The calling thread's stack is one allocation, as a Windows stack is:
 //   AllocationBase is its lowest reserved address (its guard included), and
 //   a page in use reaches up to the stack's upper end (MEM_COMMIT,
