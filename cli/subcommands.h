@@ -25,6 +25,10 @@ extern const Subcommand kExists;
 extern const Subcommand kSize;
 extern const Subcommand kFileVersion;
 
+// probe_commands.cpp: the system probes.
+extern const Subcommand kMac;
+extern const Subcommand kIsStack;
+
 }  // namespace toolbelt_cli
 
 #endif

@@ -52,7 +52,7 @@ class Case:
     def __init__(self, name, args, stdin=b"", out=b"", status=0, out_pattern=None, err=None,
                  tmp_dir=False, files=(), dirs=(), absent=(), contents=None, unreadable=(),
                  terminal=False, close_after=None, like=None, skip_windows=None, env=None, fifos=(),
-                 made_dirs=None):
+                 made_dirs=None, out_any=None, netns=None):
         self.name = name
         self.args = args
         self.stdin = stdin
@@ -73,6 +73,12 @@ class Case:
         self.env = env or {}  # environment variables set for the run (values filled in)
         self.fifos = fifos    # FIFOs made in the temporary folder first (linux)
         self.made_dirs = made_dirs or {}  # directories made there first, name: mode
+        # Or: a function of windows (True under Wine) giving the outputs any of
+        # which may come out, and the reason to skip the case when there is none.
+        self.out_any = out_any
+        # Or: the command runs in a network namespace of its own (linux), made
+        # with these `ip` commands first.
+        self.netns = netns
 
 
 HELP = "usage: toolbelt {}"
@@ -114,6 +120,37 @@ def version_dll(file_ms, file_ls):
           + optional + directories + section)
     headers = b"MZ" + b"\0" * 58 + struct.pack("<I", 0x40) + pe
     return headers + b"\0" * (raw_at - len(headers)) + raw
+
+def mac_addresses(windows):
+    """The outputs `toolbelt mac` may give, from /sys/class/net: on linux the
+    address of the first interface in index order with a six-byte address
+    other than all zeros that is up; under Wine, whose adapters are the
+    host's interfaces, the address of any of them.  Gives the reason to skip
+    instead when there is none."""
+    net = "/sys/class/net"
+    if not os.path.isdir(net):
+        return None, "no /sys/class/net to tell the network interfaces"
+    found = []
+    for name in os.listdir(net):
+        def read(field):
+            try:
+                with open(os.path.join(net, name, field)) as f:
+                    return f.read().strip()
+            except OSError:
+                return ""
+        address = read("address")
+        if read("addr_len") != "6" or len(address) != 17 or address == "00:00:00:00:00:00":
+            continue
+        up = int(read("flags") or "0", 16) & 0x1  # IFF_UP
+        found.append((int(read("ifindex") or "0"), up, (address.upper().replace(":", "-") + "\n").encode()))
+    found.sort()
+    choices = [text for _, up, text in found if windows or up]
+    if not windows:
+        choices = choices[:1]
+    if not choices:
+        return None, "this machine has no network interface that is up with a hardware address"
+    return choices, None
+
 
 CASES = [
     # url-encode
@@ -302,6 +339,28 @@ CASES = [
          err=r"'[^']*p' is a FIFO \(named pipe\), not a regular file", skip_windows=NO_FIFOS),
     Case("file-version.missing-file", ["file-version"], status=2, err=r"a FILE is required"),
     Case("help.exists", ["exists", "--help"], out=None, out_pattern=HELP.format(r"exists \[--dir\] PATH")),
+    # mac: the address the system gives for the adapter GetMAC asks
+    Case("mac.address", ["mac"], out=None, out_any=mac_addresses),
+    # In a network namespace of the case's own, with interfaces it makes: the
+    # loopback is no adapter, one that is down is passed over, and with no
+    # adapter up, or none at all, the command fails with the NetBIOS code.
+    Case("mac.netns.down-one-passed-over", ["mac"], netns=[
+        "ip link set lo up",
+        "ip link add t0 type bridge", "ip link set t0 address 00:1a:2b:3c:4d:5e",
+        "ip link add t1 type bridge", "ip link set t1 address 0a:bc:de:f0:12:34", "ip link set t1 up",
+        "ip link add t2 type bridge", "ip link set t2 address 02:00:00:00:00:02", "ip link set t2 up"],
+        out=b"0A-BC-DE-F0-12-34\n"),
+    Case("mac.netns.all-down", ["mac"], netns=["ip link add t0 type bridge", "ip link add t1 type bridge"],
+         status=1, err=r"no adapter address: NetBIOS return code 64 \(NRC_SYSTEM: the adapter refused its "
+         r"reset; on linux: it is down\)"),
+    Case("mac.netns.none", ["mac"], netns=["ip link set lo up"], status=1,
+         err=r"no adapter address: NetBIOS return code 35 \(NRC_BRIDGE: no such adapter; none is listed\)"),
+    Case("mac.takes-no-argument", ["mac", "eth0"], status=2, err=r"takes no argument: 'eth0'"),
+    Case("help.mac", ["mac", "--help"], out=None,
+         out_pattern=r"(?s)usage: toolbelt mac\n.*upper-case.*one that is down is passed over"),
+    # is-stack: what IsStackPointer says of the command's own addresses
+    Case("is-stack.answers", ["is-stack"], out=b"local 1\nbelow 1\nglobal 0\nheap 0\nthread 0\nnull 0\n"),
+    Case("is-stack.takes-no-argument", ["is-stack", "0x1000"], status=2, err=r"takes no argument: '0x1000'"),
 ]
 
 # A backslash is a legal character of a linux file name, but the library's
@@ -357,6 +416,22 @@ for command, pattern in (
     # The help texts are wrapped: a blank in the pattern is any white space.
     CASES.append(Case("help.%s-says" % command, [command, "--help"], out=None,
                       out_pattern=pattern.replace(" ", r"\s+")))
+
+
+def netns_unavailable(windows):
+    """Why a case cannot run in a network namespace of its own, or None."""
+    if windows:
+        return ("a network namespace is linux's; Wine asks its adapters of a service process that runs "
+                "outside it")
+    for tool, package in (("unshare", "util-linux"), ("ip", "iproute2")):
+        if not shutil.which(tool):
+            return "no %s to make a network namespace with (Debian package %s)" % (tool, package)
+    probe = subprocess.run(["unshare", "--user", "--map-root-user", "--net", "ip", "link", "add", "t0", "type",
+                            "bridge"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if probe.returncode != 0:
+        return ("this system makes no network namespace with a bridge interface for an unprivileged user: " +
+                probe.stderr.decode("utf-8", "replace").strip())
+    return None
 
 
 def hexdump(data):
@@ -474,6 +549,20 @@ def check(case, command, windows, tmp_dir):
     out_pattern = case.out_pattern
     if out_pattern is not None:
         out_pattern = fill(out_pattern, {key: re.escape(value) for key, value in places.items()})
+    if case.netns is not None:
+        reason = netns_unavailable(windows)
+        if reason:
+            print("skipped: " + reason)
+            return SKIPPED
+        # The interfaces are made in the namespace, then the command runs there.
+        command = ["unshare", "--user", "--map-root-user", "--net", "sh", "-c",
+                   "set -e; %s; exec \"$@\"" % "; ".join(case.netns), "sh"] + command
+    choices = None
+    if case.out_any is not None:
+        choices, reason = case.out_any(windows)
+        if choices is None:
+            print("skipped: " + reason)
+            return SKIPPED
     env = dict(os.environ)
     env.update({name: fill(value, places) for name, value in case.env.items()})
     problems = []
@@ -507,6 +596,9 @@ def check(case, command, windows, tmp_dir):
         problems.append("exit status %s, expected %d" % (proc.returncode, case.status))
     if expected_out is not None and proc.stdout != expected_out:
         problems.append("standard output %s, expected %s" % (hexdump(proc.stdout), hexdump(expected_out)))
+    if choices is not None and proc.stdout not in choices:
+        problems.append("standard output %s, expected one of: %s" % (
+            hexdump(proc.stdout), "; ".join(hexdump(c) for c in choices)))
     if out_pattern is not None and not re.search(out_pattern, proc.stdout.decode("utf-8", "replace")):
         problems.append("standard output does not match %r:\n%s" % (out_pattern, proc.stdout.decode("utf-8", "replace")))
     if case.err is not None:
