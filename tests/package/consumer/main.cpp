@@ -46,5 +46,17 @@ int main() {
     copy = *object;
     std::printf("base typeid=%s\n", typeid(copy) == typeid(CUrlCode) ? "CUrlCode" : "(other)");
     delete object;
+
+    // The system probes: the machine's adapters differ, so what is printed
+    // is whether GetMAC kept its contract, a text on success and the buffer
+    // untouched on failure.
+    char mac[19];
+    std::memset(mac, '#', sizeof mac);
+    const int mac_result = GetMAC(mac);
+    const bool mac_kept = mac_result == 0 ? std::strlen(mac) == 17 && mac[18] == '#'
+                                          : mac_result > 0 && mac_result < 256 && mac[0] == '#';
+    std::printf("GetMAC=%s\n", mac_kept ? "kept" : "broken");
+    int local = 0;
+    std::printf("IsStackPointer=%d %d\n", IsStackPointer(&local), IsStackPointer(nullptr));
     return 0;
 }
