@@ -41,8 +41,9 @@ int ReadAdapterAddress(char* text, const NetbiosCalls& calls) {
     UCHAR code = calls.netbios(&ncb);
     if (code != NRC_GOODRET) return code;
 
-    // The first adapter that takes the reset is the one asked; with none
-    // listed, adapter 0 is.
+    // The first adapter that takes the reset is the one asked; when every
+    // one refuses, the last refusal's code is the answer, and with none
+    // listed adapter 0 is asked.
     UCHAR lana = 0;
     for (int i = 0; i < adapters.length; ++i) {
         ncb.ncb_command = NCBRESET;
@@ -77,12 +78,13 @@ int ReadAdapterAddress(char* text, const NetbiosCalls& calls) {
 }
 
 int IsOnCallingStack(const void* p, const MemoryCalls& calls) {
-    // A local of this frame lies in the calling thread's stack: the region
-    // that holds it starts at the stack's lowest reserved address and ends
-    // at its upper end, which bound every frame, the free part below this
-    // one and the part not yet committed.  The record starts cleared, so a
-    // query that fails (which a query of one's own frame does not) answers
-    // 0 rather than from stale bytes.
+    // A local of this frame lies in the calling thread's stack, so its
+    // record names the stack's allocation, whose base is the stack's lowest
+    // reserved address, and a region that ends at the stack's upper end:
+    // together they bound every frame, the free part below this one and the
+    // part not yet committed.  The record starts cleared, so a query that
+    // fails (which a query of one's own frame does not) answers 0 rather
+    // than from stale bytes.
     MEMORY_BASIC_INFORMATION info;
     std::memset(&info, 0, sizeof info);
     calls.query(&info, &info, sizeof info);

@@ -125,8 +125,13 @@ SIZE_T VirtualQuery(LPCVOID lpAddress, PMEMORY_BASIC_INFORMATION lpBuffer, SIZE_
     const std::uintptr_t page_size = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(lpAddress);
     const std::uintptr_t page = address & ~(page_size - 1);
+    // Without /proc the calling thread's stack is still known (but for the
+    // main thread's, whose bounds the thread library reads from there).
     std::vector<Mapping> mappings;
-    if (!Mappings(mappings)) {
+    const bool mapped = Mappings(mappings);
+    std::uintptr_t low = 0, top = 0;
+    const bool on_stack = CallingThreadStack(low, top) && low <= address && address < top;
+    if (!mapped && !on_stack) {
         SetLastError(ERROR_ACCESS_DENIED);
         return 0;
     }
@@ -143,12 +148,11 @@ SIZE_T VirtualQuery(LPCVOID lpAddress, PMEMORY_BASIC_INFORMATION lpBuffer, SIZE_
 
     MEMORY_BASIC_INFORMATION info = {};
     info.BaseAddress = reinterpret_cast<PVOID>(page);
-    std::uintptr_t low = 0, top = 0;
-    if (CallingThreadStack(low, top) && low <= address && address < top) {
+    if (on_stack) {
         info.AllocationBase = reinterpret_cast<PVOID>(low);
         info.AllocationProtect = PAGE_READWRITE;
         info.Type = MEM_PRIVATE;
-        if (holder != nullptr && Accessible(*holder)) {
+        if (!mapped || (holder != nullptr && Accessible(*holder))) {
             info.RegionSize = top - page;
             info.State = MEM_COMMIT;
             info.Protect = PAGE_READWRITE;
