@@ -249,6 +249,40 @@ TOOLBELT_API unsigned long GetFileSize(const char* path);
 TOOLBELT_API int GetFileVersion(const char* file, CStringT& version);
 
 // ---------------------------------------------------------------------------
+// Shortcut files.
+//
+//   CreateShortcut("C:\\App\\app.exe", "--open x.txt", "C:\\App\\",
+//                  "C:\\Users\\ann\\Desktop\\App.lnk", "The app",
+//                  "C:\\App\\app.exe", 0);        // S_OK (0)
+// ---------------------------------------------------------------------------
+
+// Writes the shortcut file link_file (its full path) through the platform's
+// shell-link object: it opens target with arguments in working_directory,
+// and shows description and the icon at icon_index (passed on whatever its
+// sign) in icon_file.  Gives the save's status code: S_OK (0) when written;
+// a negative HRESULT when not, and then no file is written: the save's own
+// (a missing folder gives HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)), that of
+// the object's creation or of its IPersistFile, and
+// HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE) for a link_file that does
+// not convert into 259 UTF-16 units (or does not convert at all).  The texts
+// are in the ANSI code page and handed on unchanged, none written to; the
+// object takes an empty one as no value.  COM is initialised on the calling
+// thread for the call and undone before it returns (on a thread that
+// already uses COM under another threading model, the caller's COM is left
+// as it is).
+// On linux the object is the library's own: a link_file ending in ".desktop"
+// (any case) gets a freedesktop desktop entry (Name from the file's name,
+// Comment, Exec with the program and the arguments split as a Windows
+// command line splits, Path, Icon; native paths; every text escaped so that
+// none adds a line, a key, an argument or a field code); any other name a
+// file in the Shell Link binary format that Windows reads.  Either is
+// written to a new file beside it and renamed over it, so a failure leaves
+// nothing behind.
+TOOLBELT_API long CreateShortcut(const char* target, char* arguments, char* working_directory,
+                                 char* link_file, char* description, const char* icon_file,
+                                 int icon_index);
+
+// ---------------------------------------------------------------------------
 // System probes.  Neither keeps anything between calls, shows or logs
 // anything.
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "platform/posix/win32_base.h"
 #include "platform/posix/win32_codepage.h"
+#include "platform/posix/win32_com.h"
 #include "platform/posix/win32_files.h"
 #include "platform/posix/win32_folders.h"
 #include "platform/posix/win32_memory.h"

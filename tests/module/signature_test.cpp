@@ -62,6 +62,9 @@ static_assert(kSame<decltype(static_cast<unsigned long (*)(const char*)>(&GetFil
               "GetFileSize");
 static_assert(kSame<decltype(&GetFileVersion), int (*)(const char*, CStringT&)>, "GetFileVersion");
 
+static_assert(kSame<decltype(&CreateShortcut),
+                    long (*)(const char*, char*, char*, char*, char*, const char*, int)>,
+              "CreateShortcut");
 static_assert(kSame<decltype(&GetMAC), int (*)(char*)>, "GetMAC");
 static_assert(kSame<decltype(&IsStackPointer), int (*)(void*)>, "IsStackPointer");
 
