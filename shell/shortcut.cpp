@@ -15,8 +15,7 @@ HRESULT PlatformCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, R
     return CoCreateInstance(clsid, outer, context, iid, object);
 }
 
-int PlatformToWide(UINT code_page, DWORD flags, LPCCH text, int length, LPWSTR wide,
-                   int capacity) {
+int PlatformToWide(UINT code_page, DWORD flags, LPCCH text, int length, LPWSTR wide, int capacity) {
     return MultiByteToWideChar(code_page, flags, text, length, wide, capacity);
 }
 

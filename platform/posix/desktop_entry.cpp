@@ -104,7 +104,8 @@ std::string DesktopEntryValue(const std::string& text) {
         const bool c0 = length == 1 && (lead < 0x20 || lead == 0x7F) && lead != '\t' &&
                         lead != '\n' && lead != '\r';
         // U+0080 to U+009F: C2 80 to C2 9F.
-        const bool c1 = length == 2 && lead == 0xC2 && static_cast<std::uint8_t>(text[i + 1]) < 0xA0;
+        const bool c1 =
+            length == 2 && lead == 0xC2 && static_cast<std::uint8_t>(text[i + 1]) < 0xA0;
         if (c0 || c1)
             out += kReplacement;
         else

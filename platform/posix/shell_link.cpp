@@ -27,8 +27,8 @@ namespace {
 // A text in the ANSI code page, in UTF-16, as the platform converts it.
 std::u16string Wide(const std::string& text) {
     if (text.empty()) return std::u16string();
-    const int count = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
-                                          nullptr, 0);
+    const int count =
+        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     if (count <= 0) return std::u16string();
     std::u16string wide(static_cast<std::size_t>(count), u'\0');
     MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], count);
@@ -67,10 +67,12 @@ bool EndsWithDesktop(const std::string& name) {
 HRESULT FromErrno(int error) {
     // A missing folder on the way is Windows' "path not found", also where
     // the system says "no such file".
-    return HRESULT_FROM_WIN32(ErrorFromErrno(
-        error, {{ENOENT, ERROR_PATH_NOT_FOUND}, {EISDIR, ERROR_ACCESS_DENIED},
-                {EROFS, ERROR_ACCESS_DENIED}, {EPERM, ERROR_ACCESS_DENIED}},
-        ERROR_WRITE_FAULT));
+    return HRESULT_FROM_WIN32(ErrorFromErrno(error,
+                                             {{ENOENT, ERROR_PATH_NOT_FOUND},
+                                              {EISDIR, ERROR_ACCESS_DENIED},
+                                              {EROFS, ERROR_ACCESS_DENIED},
+                                              {EPERM, ERROR_ACCESS_DENIED}},
+                                             ERROR_WRITE_FAULT));
 }
 
 // Writes bytes to native, whole or not at all: into a new file of its own
@@ -78,7 +80,8 @@ HRESULT FromErrno(int error) {
 // left behind when any step fails.
 HRESULT WriteAtomically(const std::string& native, const std::string& bytes) {
     const std::size_t slash = native.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
+    const std::string folder =
+        slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? native : native.substr(slash + 1);
     if (base.empty()) return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
 
@@ -151,7 +154,9 @@ public:
         return E_NOTIMPL;
     }
     HRESULT SetIDList(PCIDLIST_ABSOLUTE) override { return E_NOTIMPL; }
-    HRESULT GetDescription(LPSTR name, int cch) override { return CopyOut(description_, name, cch); }
+    HRESULT GetDescription(LPSTR name, int cch) override {
+        return CopyOut(description_, name, cch);
+    }
     HRESULT SetDescription(LPCSTR name) override { return Set(description_, name); }
     HRESULT GetWorkingDirectory(LPSTR dir, int cch) override {
         return CopyOut(working_directory_, dir, cch);
@@ -186,7 +191,9 @@ public:
         icon_index_ = icon;
         return Set(icon_location_, icon_path);
     }
-    HRESULT SetRelativePath(LPCSTR relative, DWORD) override { return Set(relative_path_, relative); }
+    HRESULT SetRelativePath(LPCSTR relative, DWORD) override {
+        return Set(relative_path_, relative);
+    }
     // Nothing to resolve against: the target is kept as it was given.
     HRESULT Resolve(HWND, DWORD) override { return S_OK; }
     HRESULT SetPath(LPCSTR file) override { return Set(path_, file); }
@@ -213,8 +220,8 @@ public:
         const std::string native = ToNativePath(Narrow(wide, CP_ACP).c_str());
         if (native.empty()) return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
         std::string bytes;
-        const HRESULT made = EndsWithDesktop(native) ? DesktopEntry(native, &bytes)
-                                                     : ShellLinkFile(&bytes);
+        const HRESULT made =
+            EndsWithDesktop(native) ? DesktopEntry(native, &bytes) : ShellLinkFile(&bytes);
         if (FAILED(made)) return made;
         const HRESULT saved = WriteAtomically(native, bytes);
         if (FAILED(saved)) return saved;

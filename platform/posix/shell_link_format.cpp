@@ -83,8 +83,8 @@ bool ShellLinkBytes(const ShellLinkFields& fields, std::string* bytes) {
     const std::u16string* const strings[] = {&fields.description, &fields.relative_path,
                                              &fields.working_directory, &fields.arguments,
                                              &fields.icon_location};
-    const std::uint32_t string_flags[] = {kHasName, kHasRelativePath, kHasWorkingDir,
-                                          kHasArguments, kHasIconLocation};
+    const std::uint32_t string_flags[] = {kHasName, kHasRelativePath, kHasWorkingDir, kHasArguments,
+                                          kHasIconLocation};
     std::uint32_t flags = kIsUnicode;
     if (!fields.target.empty()) flags |= kHasLinkInfo;
     for (int i = 0; i < 5; ++i) {
@@ -99,9 +99,9 @@ bool ShellLinkBytes(const ShellLinkFields& fields, std::string* bytes) {
     Put32(out, 0x4C);  // HeaderSize
     out.append(reinterpret_cast<const char*>(kShellLinkClassId), sizeof kShellLinkClassId);
     Put32(out, flags);
-    Put32(out, 0);                       // FileAttributes: unknown
-    out.append(24, '\0');                // creation, access and write times: unknown
-    Put32(out, 0);                       // FileSize: unknown
+    Put32(out, 0);         // FileAttributes: unknown
+    out.append(24, '\0');  // creation, access and write times: unknown
+    Put32(out, 0);         // FileSize: unknown
     Put32(out, static_cast<std::uint32_t>(fields.icon_index));
     Put32(out, fields.show_command);
     Put16(out, fields.hotkey);

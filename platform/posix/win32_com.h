@@ -41,7 +41,7 @@ typedef const OLECHAR* LPCOLESTR;
 
 inline HRESULT HRESULT_FROM_WIN32(unsigned long x) {
     return (HRESULT)(x) <= 0 ? (HRESULT)(x)
-                             : (HRESULT)(((x) & 0x0000FFFF) | (FACILITY_WIN32 << 16) | 0x80000000);
+                             : (HRESULT)(((x)&0x0000FFFF) | (FACILITY_WIN32 << 16) | 0x80000000);
 }
 
 #define CLSCTX_INPROC_SERVER 0x1
@@ -110,8 +110,7 @@ public:
     virtual HRESULT STDMETHODCALLTYPE SetHotkey(WORD wHotkey) = 0;
     virtual HRESULT STDMETHODCALLTYPE GetShowCmd(int* piShowCmd) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetShowCmd(int iShowCmd) = 0;
-    virtual HRESULT STDMETHODCALLTYPE GetIconLocation(LPSTR pszIconPath, int cch,
-                                                      int* piIcon) = 0;
+    virtual HRESULT STDMETHODCALLTYPE GetIconLocation(LPSTR pszIconPath, int cch, int* piIcon) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetIconLocation(LPCSTR pszIconPath, int iIcon) = 0;
     virtual HRESULT STDMETHODCALLTYPE SetRelativePath(LPCSTR pszPathRel, DWORD dwReserved) = 0;
     virtual HRESULT STDMETHODCALLTYPE Resolve(HWND hwnd, DWORD fFlags) = 0;
