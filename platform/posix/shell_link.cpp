@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <random>
@@ -85,13 +86,17 @@ HRESULT WriteAtomically(const std::string& native, const std::string& bytes) {
     const std::string base = slash == std::string::npos ? native : native.substr(slash + 1);
     if (base.empty()) return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
 
+    // The temporary name does not hold the file's own: a name near the
+    // system's limit on one level would leave it no room.
     static std::atomic<unsigned> counter{0};
     std::random_device random;
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder + "." + base + "." + std::to_string(getpid()) + "-" +
-               std::to_string(counter++) + "-" + std::to_string(random()) + ".tmp";
+        char unique[40];
+        std::snprintf(unique, sizeof unique, ".toolbelt-%x-%x-%08x.tmp",
+                      static_cast<unsigned>(getpid()), counter++, static_cast<unsigned>(random()));
+        temp = folder + unique;
         // The mode the user's umask leaves of 0666, as for any new file.
         fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return FromErrno(errno);

@@ -65,12 +65,8 @@ struct FakeCom {
         HRESULT STDMETHODCALLTYPE GetPath(LPSTR, int, WIN32_FIND_DATAA*, DWORD) override {
             return Log("GetPath");
         }
-        HRESULT STDMETHODCALLTYPE GetIDList(PIDLIST_ABSOLUTE*) override {
-            return Log("GetIDList");
-        }
-        HRESULT STDMETHODCALLTYPE SetIDList(PCIDLIST_ABSOLUTE) override {
-            return Log("SetIDList");
-        }
+        HRESULT STDMETHODCALLTYPE GetIDList(PIDLIST_ABSOLUTE*) override { return Log("GetIDList"); }
+        HRESULT STDMETHODCALLTYPE SetIDList(PCIDLIST_ABSOLUTE) override { return Log("SetIDList"); }
         HRESULT STDMETHODCALLTYPE GetDescription(LPSTR, int) override {
             return Log("GetDescription");
         }
@@ -84,9 +80,7 @@ struct FakeCom {
         HRESULT STDMETHODCALLTYPE SetWorkingDirectory(LPCSTR text) override {
             return Log("SetWorkingDirectory " + Text(text));
         }
-        HRESULT STDMETHODCALLTYPE GetArguments(LPSTR, int) override {
-            return Log("GetArguments");
-        }
+        HRESULT STDMETHODCALLTYPE GetArguments(LPSTR, int) override { return Log("GetArguments"); }
         HRESULT STDMETHODCALLTYPE SetArguments(LPCSTR text) override {
             return Log("SetArguments " + Text(text));
         }
@@ -107,7 +101,6 @@ struct FakeCom {
         HRESULT STDMETHODCALLTYPE SetPath(LPCSTR text) override {
             return Log("SetPath " + Text(text));
         }
-
     };
     struct File : IPersistFile {
         static FakeCom& Com() { return FakeScope<FakeCom>::Current(); }
@@ -141,9 +134,7 @@ struct FakeCom {
             com.log.Add("Save '" + narrow + "' " + std::to_string(remember));
             return com.save;
         }
-        HRESULT STDMETHODCALLTYPE SaveCompleted(LPCOLESTR) override {
-            return Log("SaveCompleted");
-        }
+        HRESULT STDMETHODCALLTYPE SaveCompleted(LPCOLESTR) override { return Log("SaveCompleted"); }
         HRESULT STDMETHODCALLTYPE GetCurFile(LPOLESTR*) override { return Log("GetCurFile"); }
     };
     Link link;
@@ -171,8 +162,8 @@ struct FakeCom {
                       int capacity) {
         FakeCom& self = FakeScope<FakeCom>::Current();
         self.log.Add("MultiByteToWideChar " + std::to_string(code_page) + " " +
-                     std::to_string(flags) + " " + Text(text) + " " + std::to_string(length) +
-                     " " + std::to_string(capacity));
+                     std::to_string(flags) + " " + Text(text) + " " + std::to_string(length) + " " +
+                     std::to_string(capacity));
         if (self.conversion_fails) return 0;
         return MultiByteToWideChar(code_page, flags, text, length, wide, capacity);
     }
@@ -216,8 +207,8 @@ const HRESULT kChangedMode = static_cast<HRESULT>(0x80010106);  // RPC_E_CHANGED
 TEST(CreateShortcut, CallsReleasesAndResultOnEveryPath) {
     const std::string name = "C:\\s.lnk";
     const std::vector<std::string> convert = {"MultiByteToWideChar 0 0 'C:\\s.lnk' -1 260"};
-    const std::vector<std::string> save_and_release = {
-        "Save 'C:\\s.lnk' 1", "Release IPersistFile", "Release IShellLinkA"};
+    const std::vector<std::string> save_and_release = {"Save 'C:\\s.lnk' 1", "Release IPersistFile",
+                                                       "Release IShellLinkA"};
     struct Case {
         const char* what;
         HRESULT initialize, create, query, save;
@@ -236,8 +227,8 @@ TEST(CreateShortcut, CallsReleasesAndResultOnEveryPath) {
          Joined({kStart, kSetters, convert, save_and_release, {"CoUninitialize"}})},
         {"COM already initialised: still undone once", S_FALSE, S_OK, S_OK, S_OK, false, S_OK,
          Joined({kStart, kSetters, convert, save_and_release, {"CoUninitialize"}})},
-        {"COM in another model: the caller's is not undone", kChangedMode, S_OK, S_OK, S_OK,
-         false, S_OK, Joined({kStart, kSetters, convert, save_and_release})},
+        {"COM in another model: the caller's is not undone", kChangedMode, S_OK, S_OK, S_OK, false,
+         S_OK, Joined({kStart, kSetters, convert, save_and_release})},
         {"no object", S_OK, REGDB_E_CLASSNOTREG, S_OK, S_OK, false, REGDB_E_CLASSNOTREG,
          Joined({kStart, {"CoUninitialize"}})},
         {"no object, COM in another model", kChangedMode, REGDB_E_CLASSNOTREG, S_OK, S_OK, false,
@@ -245,7 +236,9 @@ TEST(CreateShortcut, CallsReleasesAndResultOnEveryPath) {
         {"no IPersistFile", S_OK, S_OK, E_NOINTERFACE, S_OK, false, E_NOINTERFACE,
          Joined({kStart, kSetters, {"Release IShellLinkA", "CoUninitialize"}})},
         {"a name that does not convert is not saved", S_OK, S_OK, S_OK, S_OK, true, too_long,
-         Joined({kStart, kSetters, convert,
+         Joined({kStart,
+                 kSetters,
+                 convert,
                  {"Release IPersistFile", "Release IShellLinkA", "CoUninitialize"}})},
     };
     for (const Case& c : cases) {
@@ -271,7 +264,9 @@ TEST(CreateShortcut, NameFitsThePathBufferOrIsNotSaved) {
         std::size_t length;
         HRESULT result;
     };
-    const Case cases[] = {{1, S_OK}, {259, S_OK}, {260, HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE)},
+    const Case cases[] = {{1, S_OK},
+                          {259, S_OK},
+                          {260, HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE)},
                           {5000, HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
@@ -280,7 +275,8 @@ TEST(CreateShortcut, NameFitsThePathBufferOrIsNotSaved) {
         FakeScope<FakeCom> scope(com);
         EXPECT_EQ(Write(name.c_str()), c.result);
         const std::vector<std::string> calls = com.log.Calls();
-        const bool saved = std::find(calls.begin(), calls.end(), "Save '" + name + "' 1") != calls.end();
+        const bool saved =
+            std::find(calls.begin(), calls.end(), "Save '" + name + "' 1") != calls.end();
         EXPECT_EQ(saved, c.result == S_OK) << "calls:" << com.log.Show();
         if (saved) {
             EXPECT_TRUE(com.name_terminated);
@@ -298,7 +294,9 @@ TEST(CreateShortcut, TextsAndIconIndexPassedOnAsTheyAre) {
         const char* description;
         int icon_index;
     };
-    const Case cases[] = {{"", "", "", 0}, {nullptr, nullptr, nullptr, -1}, {"a", "b", "c", INT_MIN},
+    const Case cases[] = {{"", "", "", 0},
+                          {nullptr, nullptr, nullptr, -1},
+                          {"a", "b", "c", INT_MIN},
                           {"a", "b", "c", INT_MAX}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.icon_index);
@@ -311,7 +309,8 @@ TEST(CreateShortcut, TextsAndIconIndexPassedOnAsTheyAre) {
         ASSERT_GE(calls.size(), 7u) << "calls:" << com.log.Show();
         const std::vector<std::string> setters(calls.begin() + 2, calls.begin() + 7);
         const std::vector<std::string> expected = {
-            "SetPath 't'", "SetArguments " + Text(c.arguments), "SetDescription " + Text(c.description),
+            "SetPath 't'", "SetArguments " + Text(c.arguments),
+            "SetDescription " + Text(c.description),
             "SetWorkingDirectory " + Text(c.working_directory),
             "SetIconLocation 'i' " + std::to_string(c.icon_index)};
         EXPECT_EQ(setters, expected);
