@@ -25,6 +25,9 @@ extern const Subcommand kExists;
 extern const Subcommand kSize;
 extern const Subcommand kFileVersion;
 
+// shell_commands.cpp: shortcut files.
+extern const Subcommand kShortcut;
+
 // probe_commands.cpp: the system probes.
 extern const Subcommand kMac;
 extern const Subcommand kIsStack;

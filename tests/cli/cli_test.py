@@ -52,7 +52,7 @@ class Case:
     def __init__(self, name, args, stdin=b"", out=b"", status=0, out_pattern=None, err=None,
                  tmp_dir=False, files=(), dirs=(), absent=(), contents=None, unreadable=(),
                  terminal=False, close_after=None, like=None, skip_windows=None, env=None, fifos=(),
-                 made_dirs=None, out_any=None, netns=None):
+                 made_dirs=None, out_any=None, netns=None, written=None):
         self.name = name
         self.args = args
         self.stdin = stdin
@@ -79,9 +79,14 @@ class Case:
         # Or: the command runs in a network namespace of its own (linux), made
         # with these `ip` commands first.
         self.netns = netns
+        # Files there afterwards, name: their bytes on linux, or a function of
+        # the placeholders giving them; on Windows the platform's shell-link
+        # object writes its own bytes, and only the file is looked for.
+        self.written = written or {}
 
 
 HELP = "usage: toolbelt {}"
+BACKSLASH_REFUSED_SHORTCUT = r"cannot pass '[^']*a\\b' to the library"
 USER_TEMP = ("the user's own folder in a shared $TMPDIR is the linux stand-in's; Windows gives each user a "
              "temporary directory of their own")
 NO_FIFOS = "a FIFO is a POSIX file kind: Windows has named pipes, which live outside its file system"
@@ -151,6 +156,37 @@ def mac_addresses(windows):
         return None, "this machine has no network interface that is up with a hardware address"
     return choices, None
 
+
+def shell_link(target, arguments="", working_directory="", description="", icon="", index=0):
+    """The Shell Link file the linux stand-in writes, made here from the
+    published format (apart from the C++ tests' reader): the header, the link
+    info with the target as local base path, the non-empty texts in UTF-16,
+    the terminal block.  Paths in the library's form (backslashes)."""
+    texts = [description, "", working_directory, arguments, icon]
+    flags = 0x80 | (0x02 if target else 0)
+    for bit, text in zip((0x04, 0x08, 0x10, 0x20, 0x40), texts):
+        if text:
+            flags |= bit
+    class_id = bytes([0x01, 0x14, 0x02, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46])
+    header = struct.pack("<I", 0x4C) + class_id + struct.pack("<II24xIiIH10x", flags, 0, 0, index, 1, 0)
+    body = b""
+    if target:
+        ansi, wide = target.encode("utf-8"), target.encode("utf-16-le")
+        volume = struct.pack("<IIII", 0x11, 3, 0, 0x10) + b"\0"
+        base = 0x24 + len(volume)
+        suffix = base + len(ansi) + 1
+        base_wide = suffix + 1
+        suffix_wide = base_wide + len(wide) + 2
+        body += struct.pack("<9I", suffix_wide + 2, 0x24, 1, 0x24, base, 0, suffix, base_wide, suffix_wide)
+        body += volume + ansi + b"\0\0" + wide + b"\0\0\0\0"
+    for text in texts:
+        if text:
+            body += struct.pack("<H", len(text.encode("utf-16-le")) // 2) + text.encode("utf-16-le")
+    return header + body + b"\0\0\0\0"
+
+
+def library_path(path):
+    return path.replace("/", "\\")
 
 CASES = [
     # url-encode
@@ -339,6 +375,34 @@ CASES = [
          err=r"'[^']*p' is a FIFO \(named pipe\), not a regular file", skip_windows=NO_FIFOS),
     Case("file-version.missing-file", ["file-version"], status=2, err=r"a FILE is required"),
     Case("help.exists", ["exists", "--help"], out=None, out_pattern=HELP.format(r"exists \[--dir\] PATH")),
+    # shortcut
+    Case("shortcut.desktop-entry",
+         ["shortcut", "/usr/bin/app", "{tmp}{sep}App.desktop", "--args", '-x "a b" 100%', "--description",
+          "line\nExec=evil", "--workdir", "{tmp}", "--icon", "{tmp}{sep}i.png,3"], tmp_dir=True,
+         written={"App.desktop": b'[Desktop Entry]\nType=Application\nName=App\nComment=line\\nExec=evil\n'
+                                 b'Exec=/usr/bin/app -x "a b" 100%%\nPath={tmp}\nIcon={tmp}/i.png\n'}),
+    Case("shortcut.shell-link",
+         ["shortcut", "{tmp}{sep}app.exe", "{tmp}{sep}App.lnk", "--args", '-x "a b"', "--description", "The app",
+          "--workdir", "{tmp}", "--icon", "{tmp}{sep}app.exe,-2"], tmp_dir=True, files=["app.exe"],
+         written={"App.lnk": lambda p: shell_link(library_path(p["tmp"] + "/app.exe"), '-x "a b"',
+                                                   library_path(p["tmp"]), "The app",
+                                                   library_path(p["tmp"] + "/app.exe"), -2)}),
+    Case("shortcut.only-target", ["shortcut", "{tmp}{sep}app.exe", "{tmp}{sep}a,b.lnk", "--icon", "{tmp}{sep}x,y"],
+         tmp_dir=True, files=["app.exe"],
+         written={"a,b.lnk": lambda p: shell_link(library_path(p["tmp"] + "/app.exe"),
+                                                   icon=library_path(p["tmp"] + "/x,y"))}),
+    Case("shortcut.missing-folder", ["shortcut", "{tmp}{sep}app.exe", "{tmp}{sep}no{sep}App.lnk"], tmp_dir=True,
+         files=["app.exe"], absent=["no"], status=1,
+         err=r"cannot write the shortcut '[^']*App\.lnk': its folder does not exist \(0x80070003\)"),
+    Case("shortcut.name-too-long", ["shortcut", "{tmp}{sep}app.exe", "{tmp}{sep}" + "n" * 250 + ".lnk"],
+         tmp_dir=True, files=["app.exe"], absent=["n" * 250 + ".lnk"], status=1,
+         err=r"the name is longer than 259 characters \(0x800700CE\)"),
+    Case("shortcut.missing-link", ["shortcut", "/usr/bin/app"], status=2, err=r"a TARGET and a LINK are required"),
+    Case("shortcut.bad-icon-index", ["shortcut", "a", "b.lnk", "--icon", "x,99999999999"], status=2,
+         err=r"the icon index '99999999999' is out of range"),
+    Case("shortcut.backslash-name", ["shortcut", "{tmp}/a\\b", "{tmp}/s.lnk"], tmp_dir=True, absent=["s.lnk"],
+         status=2, err=BACKSLASH_REFUSED_SHORTCUT, skip_windows="on Windows '\\' is the separator itself"),
+    Case("help.shortcut", ["shortcut", "--help"], out=None, out_pattern=HELP.format(r"shortcut TARGET LINK")),
     # mac: the address the system gives for the adapter GetMAC asks
     Case("mac.address", ["mac"], out=None, out_any=mac_addresses),
     # In a network namespace of the case's own, with interfaces it makes: the
@@ -589,6 +653,16 @@ def check(case, command, windows, tmp_dir):
     for name in case.dirs:
         if not os.path.isdir(os.path.join(tmp_dir, fill(name, places))):
             problems.append("no directory %s afterwards" % name)
+    for name, data in case.written.items():
+        path = os.path.join(tmp_dir, fill(name, places))
+        if not os.path.isfile(path):
+            problems.append("no file %s afterwards" % name)
+        elif not windows:
+            with open(path, "rb") as f:
+                got = f.read()
+            want = data(places) if callable(data) else fill(data, places)
+            if got != want:
+                problems.append("%s holds %s, expected %s" % (name, hexdump(got), hexdump(want)))
     for name in case.absent:
         if os.path.lexists(os.path.join(tmp_dir, fill(name, places))):
             problems.append("%s exists afterwards" % name)
