@@ -650,6 +650,12 @@ def check(case, command, windows, tmp_dir):
             problems.append("toolbelt %s: exit status %d" % (" ".join(case.like), other.returncode))
         expected_out = other.stdout
     stderr = proc.stderr.decode("utf-8", "replace")
+    if windows:
+        # Wine's own note, not the program's: its shell-link object asks for
+        # the volume of a file it links to, and Wine cannot read the label of
+        # the Z: drive (the host's root).
+        stderr = re.sub(r"(?m)^wine: Read access denied for device .*, FS volume label and serial are not "
+                        r"available\.\r?\n?", "", stderr)
     for name in case.dirs:
         if not os.path.isdir(os.path.join(tmp_dir, fill(name, places))):
             problems.append("no directory %s afterwards" % name)
