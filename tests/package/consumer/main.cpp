@@ -47,6 +47,14 @@ int main() {
     std::printf("base typeid=%s\n", typeid(copy) == typeid(CUrlCode) ? "CUrlCode" : "(other)");
     delete object;
 
+    // A folder that is not there: the save's status, and no file written.
+    char arguments[] = "", working_directory[] = "", description[] = "";
+    char link[] = "no-such-folder-of-the-consumer\\s.lnk";
+    std::printf("CreateShortcut into a missing folder=%08lX\n",
+                static_cast<unsigned long>(CreateShortcut("app.exe", arguments, working_directory,
+                                                          link, description, "", 0)) &
+                    0xFFFFFFFFUL);
+
     // The system probes: the machine's adapters differ, so what is printed
     // is whether GetMAC kept its contract, a text on success and the buffer
     // untouched on failure.
