@@ -12,7 +12,7 @@ namespace toolbelt {
 // interfaces CoCreateInstance gives.
 struct ShortcutCalls {
     HRESULT (*initialize)(LPVOID reserved);
-    HRESULT (*create_instance)
+    HRESULT(*create_instance)
     (REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID iid, LPVOID* object);
     int (*to_wide)(UINT code_page, DWORD flags, LPCCH text, int length, LPWSTR wide, int capacity);
     void (*uninitialize)();

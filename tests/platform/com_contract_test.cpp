@@ -69,12 +69,14 @@ TEST(ComContract, CreationFailures) {
 
         ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
         object = reinterpret_cast<LPVOID>(1);
-        EXPECT_EQ(CoCreateInstance(kNobody, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, &object),
-                  REGDB_E_CLASSNOTREG);
+        EXPECT_EQ(
+            CoCreateInstance(kNobody, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA, &object),
+            REGDB_E_CLASSNOTREG);
         EXPECT_EQ(object, nullptr);
         object = reinterpret_cast<LPVOID>(1);
-        EXPECT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, kNobody, &object),
-                  E_NOINTERFACE);
+        EXPECT_EQ(
+            CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, kNobody, &object),
+            E_NOINTERFACE);
         EXPECT_EQ(object, nullptr);
         CoUninitialize();
     });

@@ -10,9 +10,12 @@ namespace {
 class Bytes {
 public:
     explicit Bytes(const std::string& bytes) : bytes_(bytes) {}
-    bool Has(std::size_t at, std::size_t n) const { return at <= bytes_.size() && n <= bytes_.size() - at; }
+    bool Has(std::size_t at, std::size_t n) const {
+        return at <= bytes_.size() && n <= bytes_.size() - at;
+    }
     std::uint32_t U16(std::size_t at) const {
-        return static_cast<std::uint8_t>(bytes_[at]) | static_cast<std::uint8_t>(bytes_[at + 1]) << 8;
+        return static_cast<std::uint8_t>(bytes_[at]) | static_cast<std::uint8_t>(bytes_[at + 1])
+                                                           << 8;
     }
     std::uint32_t U32(std::size_t at) const { return U16(at) | U16(at + 2) << 16; }
     // A NUL-terminated narrow text at at, within end.
@@ -75,7 +78,8 @@ bool ReadShellLink(const std::string& data, ShellLinkFile* link, std::string* er
     };
     if (!b.Has(0, 0x4C) || b.U32(0) != 0x4C) return fail("no 76-byte header");
     for (int i = 0; i < 16; ++i)
-        if (static_cast<unsigned char>(data[4 + i]) != kClassId[i]) return fail("not the shell-link class id");
+        if (static_cast<unsigned char>(data[4 + i]) != kClassId[i])
+            return fail("not the shell-link class id");
     link->flags = b.U32(0x14);
     link->icon_index = static_cast<std::int32_t>(b.U32(0x38));
     link->show_command = b.U32(0x3C);
@@ -93,19 +97,22 @@ bool ReadShellLink(const std::string& data, ShellLinkFile* link, std::string* er
         const std::size_t volume = at + b.U32(at + 12);
         if (volume + 0x10 > end || b.U32(volume) < 0x10 || volume + b.U32(volume) > end)
             return fail("volume id");
-        if (!b.Narrow(at + b.U32(at + 16), end, &link->local_base_path)) return fail("local base path");
+        if (!b.Narrow(at + b.U32(at + 16), end, &link->local_base_path))
+            return fail("local base path");
         std::string suffix;
         if (!b.Narrow(at + b.U32(at + 24), end, &suffix)) return fail("common path suffix");
         if (header >= 0x24) {
             if (!b.Wide(at + b.U32(at + 28), end, &link->local_base_path_wide))
                 return fail("local base path in UTF-16");
             std::u16string wide_suffix;
-            if (!b.Wide(at + b.U32(at + 32), end, &wide_suffix)) return fail("common path suffix in UTF-16");
+            if (!b.Wide(at + b.U32(at + 32), end, &wide_suffix))
+                return fail("common path suffix in UTF-16");
         }
         at = end;
     }
-    std::u16string* const strings[] = {&link->description, &link->relative_path, &link->working_directory,
-                                       &link->arguments, &link->icon_location};
+    std::u16string* const strings[] = {&link->description, &link->relative_path,
+                                       &link->working_directory, &link->arguments,
+                                       &link->icon_location};
     for (int i = 0; i < 5; ++i) {
         strings[i]->clear();
         if ((link->flags & (0x04u << i)) == 0) continue;
@@ -113,7 +120,8 @@ bool ReadShellLink(const std::string& data, ShellLinkFile* link, std::string* er
         if (!b.Has(at, 2)) return fail("cut in the string data");
         const std::size_t count = b.U16(at);
         if (!b.Has(at + 2, 2 * count)) return fail("cut in a string");
-        for (std::size_t k = 0; k < count; ++k) *strings[i] += static_cast<char16_t>(b.U16(at + 2 + 2 * k));
+        for (std::size_t k = 0; k < count; ++k)
+            *strings[i] += static_cast<char16_t>(b.U16(at + 2 + 2 * k));
         at += 2 + 2 * count;
     }
     if (!b.Has(at, 4) || b.U32(at) != 0) return fail("no terminal block");

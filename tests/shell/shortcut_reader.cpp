@@ -17,9 +17,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "shortcut_reader: %s failed\n", error.c_str());
         return 1;
     }
-    std::printf("target=%s\narguments=%s\nworking_directory=%s\ndescription=%s\nicon_file=%s\n"
-                "icon_index=%d\n",
-                fields.target.c_str(), fields.arguments.c_str(), fields.working_directory.c_str(),
-                fields.description.c_str(), fields.icon_file.c_str(), fields.icon_index);
+    std::printf(
+        "target=%s\narguments=%s\nworking_directory=%s\ndescription=%s\nicon_file=%s\n"
+        "icon_index=%d\n",
+        fields.target.c_str(), fields.arguments.c_str(), fields.working_directory.c_str(),
+        fields.description.c_str(), fields.icon_file.c_str(), fields.icon_index);
     return 0;
 }

@@ -86,8 +86,8 @@ void ExpectSame(const ShortcutFields& read, const ShortcutFields& given) {
 // What the ANSI code page's text is in UTF-16, as the stand-in stores it.
 std::u16string Wide(const std::string& text) {
     std::u16string wide(text.size() + 1, u'\0');
-    const int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0],
-                                      static_cast<int>(wide.size()));
+    const int n =
+        MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
     wide.resize(n > 0 ? static_cast<std::size_t>(n - 1) : 0);
     return wide;
 }
@@ -150,7 +150,8 @@ int RunCaptured(const std::vector<std::string>& argv, const std::vector<std::str
 }
 
 // The fields our own reader of the format finds, in the ANSI code page.
-bool ReadOurselves(const std::string& path, ShortcutFields* fields, toolbelt_test::ShellLinkFile* file) {
+bool ReadOurselves(const std::string& path, ShortcutFields* fields,
+                   toolbelt_test::ShellLinkFile* file) {
     std::string bytes, error;
     EXPECT_TRUE(toolbelt_test::ReadBytes(path, bytes));
     if (!toolbelt_test::ReadShellLink(bytes, file, &error)) {
@@ -159,8 +160,9 @@ bool ReadOurselves(const std::string& path, ShortcutFields* fields, toolbelt_tes
     }
     EXPECT_EQ(file->local_base_path_wide, Wide(file->local_base_path)) << "both base paths alike";
     EXPECT_EQ(file->show_command, 1u) << "SW_SHOWNORMAL";
-    *fields = {file->local_base_path, Narrow(file->arguments), Narrow(file->working_directory),
-               Narrow(file->description), Narrow(file->icon_location), file->icon_index};
+    *fields = {file->local_base_path,           Narrow(file->arguments),
+               Narrow(file->working_directory), Narrow(file->description),
+               Narrow(file->icon_location),     file->icon_index};
     return true;
 }
 
@@ -210,16 +212,15 @@ TEST_F(Shortcut, LnkinfoReadsEveryField) {
         Fields("-x \"a b\" 100%", folder_.path(), "The app: opens files", -3);
     ASSERT_EQ(Create("s.lnk", given), S_OK);
     std::string output;
-    const int status =
-        RunCaptured({"lnkinfo", toolbelt_test::Native(folder_.path() + "s.lnk")}, {"LC_ALL=C.UTF-8"}, 60, &output);
-    if (status == -1 || status == 127) GTEST_SKIP() << "lnkinfo is not installed (Debian liblnk-utils; scripts/setup installs it)";
+    const int status = RunCaptured({"lnkinfo", toolbelt_test::Native(folder_.path() + "s.lnk")},
+                                   {"LC_ALL=C.UTF-8"}, 60, &output);
+    if (status == -1 || status == 127)
+        GTEST_SKIP() << "lnkinfo is not installed (Debian liblnk-utils; scripts/setup installs it)";
     ASSERT_EQ(status, 0) << output;
-    const ShortcutFields read = {LnkinfoField(output, "Local path"),
-                                 LnkinfoField(output, "Command line arguments"),
-                                 LnkinfoField(output, "Working directory"),
-                                 LnkinfoField(output, "Description"),
-                                 LnkinfoField(output, "Icon location"),
-                                 std::stoi(LnkinfoField(output, "Icon index"))};
+    const ShortcutFields read = {
+        LnkinfoField(output, "Local path"),        LnkinfoField(output, "Command line arguments"),
+        LnkinfoField(output, "Working directory"), LnkinfoField(output, "Description"),
+        LnkinfoField(output, "Icon location"),     std::stoi(LnkinfoField(output, "Icon index"))};
     ExpectSame(read, given);
     EXPECT_EQ(LnkinfoField(output, "Drive type"), "Fixed (3)");
 #endif
@@ -286,15 +287,27 @@ TEST_F(Shortcut, DesktopEntriesValidateAndReadBack) {
         {"plain.desktop", "-x \"a b\" c", "", "The app", {"-x", "a b", "c"}, "The app"},
         {"nothing.desktop", "", "", "", {}, ""},
         // Texts that would add a line, a key, a group or a command.
-        {"lines.desktop", "a\nExec=rm -rf ~", "\n[Desktop Entry]", "one\nName=Evil\rTwo",
-         {"a\nExec=rm", "-rf", "~"}, "one\nName=Evil\rTwo"},
+        {"lines.desktop",
+         "a\nExec=rm -rf ~",
+         "\n[Desktop Entry]",
+         "one\nName=Evil\rTwo",
+         {"a\nExec=rm", "-rf", "~"},
+         "one\nName=Evil\rTwo"},
         // Field codes, shell syntax and every reserved character.
-        {"codes.desktop", "%f %U 100%% $(id) `id` ;|&<>~*?#()' \"$HOME\"", "", "50% off",
-         {"%f", "%U", "100%%", "$(id)", "`id`", ";|&<>~*?#()'", "$HOME"}, "50% off"},
+        {"codes.desktop",
+         "%f %U 100%% $(id) `id` ;|&<>~*?#()' \"$HOME\"",
+         "",
+         "50% off",
+         {"%f", "%U", "100%%", "$(id)", "`id`", ";|&<>~*?#()'", "$HOME"},
+         "50% off"},
         // Backslashes as a Windows command line has them, and quotes in
         // quotes.
-        {"slashes.desktop", "\\\\server\\share \"a\\\"b\" \"c\"\"d\" e\\\\\"f g\"", "", "a\\b",
-         {"\\\\server\\share", "a\"b", "c\"d", "e\\f g"}, "a\\b"},
+        {"slashes.desktop",
+         "\\\\server\\share \"a\\\"b\" \"c\"\"d\" e\\\\\"f g\"",
+         "",
+         "a\\b",
+         {"\\\\server\\share", "a\"b", "c\"d", "e\\f g"},
+         "a\\b"},
         // Blanks at either end, tabs, a control character the format has no
         // escape for (U+FFFD), and any case of the suffix.
         {"Edges.DESKTOP", "\" x \"\t\"\"", "", "  both ends\t ", {" x ", ""}, "  both ends\t "},
@@ -302,7 +315,8 @@ TEST_F(Shortcut, DesktopEntriesValidateAndReadBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string working = c.working_directory[0] ? folder_.path() + c.working_directory : "";
+        const std::string working =
+            c.working_directory[0] ? folder_.path() + c.working_directory : "";
         const ShortcutFields given = {target, c.arguments, working, c.description, target, 4};
         ASSERT_EQ(Create(c.name, given), S_OK);
         const std::string path = folder_.path() + c.name;
@@ -329,7 +343,8 @@ TEST_F(Shortcut, DesktopEntriesValidateAndReadBack) {
         EXPECT_EQ(entry.group, "[Desktop Entry]");
         std::string stem = c.name;
         stem.resize(stem.size() - 8);
-        std::vector<std::pair<std::string, std::string>> lines = {{"Type", "Application"}, {"Name", stem}};
+        std::vector<std::pair<std::string, std::string>> lines = {{"Type", "Application"},
+                                                                  {"Name", stem}};
         if (!c.comment.empty()) lines.emplace_back("Comment", c.comment);
         lines.emplace_back("Exec", entry.lines.size() > lines.size() ? "" : "");
         if (!working.empty()) lines.emplace_back("Path", toolbelt_test::Native(working));
@@ -370,8 +385,8 @@ TEST_F(Shortcut, LinuxShellLinkFileReadsBackUnderWine) {
         std::string output;
         const int status = RunCaptured(
             {"wine", reader, "Z:" + folder_.path() + "wine.lnk"},
-            {"WINEPREFIX=" + prefix, "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml=",
-             "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "DISPLAY="},
+            {"WINEPREFIX=" + prefix, "WINEDEBUG=-all",
+             "WINEDLLOVERRIDES=mscoree,mshtml=", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "DISPLAY="},
             120, &output);
         if (status == 127) GTEST_SKIP() << "wine is not installed (scripts/setup installs it)";
         ASSERT_EQ(status, 0) << output;
@@ -381,9 +396,9 @@ TEST_F(Shortcut, LinuxShellLinkFileReadsBackUnderWine) {
             const std::size_t end = output.find_first_of("\r\n", at);
             return output.substr(at + key.size() + 1, end - at - key.size() - 1);
         };
-        const ShortcutFields read = {field("target"), field("arguments"),
-                                     field("working_directory"), field("description"),
-                                     field("icon_file"), std::stoi(field("icon_index"))};
+        const ShortcutFields read = {
+            field("target"),      field("arguments"), field("working_directory"),
+            field("description"), field("icon_file"), std::stoi(field("icon_index"))};
         ExpectSame(read, given);
     }
 #endif

@@ -13,9 +13,9 @@
 namespace toolbelt_test {
 
 struct DesktopEntry {
-    std::string group;                                        // the first line
+    std::string group;                                       // the first line
     std::vector<std::pair<std::string, std::string>> lines;  // key, value unescaped
-    std::vector<std::string> exec;                            // Exec's arguments
+    std::vector<std::string> exec;                           // Exec's arguments
 };
 
 // The string escapes \s \n \t \r \\ undone; false for any other escape or a
@@ -78,7 +78,8 @@ inline bool ExecArguments(const std::string& exec, std::vector<std::string>* arg
         std::string plain;
         for (std::size_t k = 0; k < argument.size(); ++k) {
             if (argument[k] == '%') {
-                if (k + 1 == argument.size() || argument[k + 1] != '%') return false;  // a field code
+                if (k + 1 == argument.size() || argument[k + 1] != '%')
+                    return false;  // a field code
                 ++k;
             }
             plain += argument[k];
@@ -108,7 +109,8 @@ inline bool ReadDesktopEntry(const std::string& text, DesktopEntry* entry, std::
         const std::size_t equals = line.find('=');
         if (equals == std::string::npos || equals == 0) return *error = "not a key: " + line, false;
         std::string value;
-        if (!Unescape(line.substr(equals + 1), &value)) return *error = "bad escape: " + line, false;
+        if (!Unescape(line.substr(equals + 1), &value))
+            return *error = "bad escape: " + line, false;
         const std::string key = line.substr(0, equals);
         if (key == "Exec" && !ExecArguments(value, &entry->exec))
             return *error = "bad Exec: " + line, false;
