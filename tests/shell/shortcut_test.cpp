@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Toolbelt.h"
@@ -402,4 +403,49 @@ TEST_F(Shortcut, LinuxShellLinkFileReadsBackUnderWine) {
         ExpectSame(read, given);
     }
 #endif
+}
+
+TEST_F(Shortcut, CallersComIsLeftAsItWas) {
+    // A caller's own initialisation survives the call: the thread is still
+    // initialised afterwards (a further one answers S_FALSE), also where
+    // the caller uses another threading model, which the call's own
+    // CoInitialize cannot join (and so must not undo).
+    const ShortcutFields given = Fields("a", "", "d", 0);
+    const std::string link = folder_.path() + "com.lnk";
+    struct Model {
+        const char* what;
+        bool multithreaded;
+    };
+    std::vector<Model> models = {{"the caller's single-threaded apartment", false}};
+#if defined(_WIN32)
+    models.push_back({"the caller's multithreaded apartment", true});
+#endif
+    for (const Model& model : models) {
+        SCOPED_TRACE(model.what);
+        std::thread thread([&] {
+#if defined(_WIN32)
+            ASSERT_EQ(CoInitializeEx(nullptr, model.multithreaded ? COINIT_MULTITHREADED
+                                                                  : COINIT_APARTMENTTHREADED),
+                      S_OK);
+#else
+            ASSERT_EQ(CoInitialize(nullptr), S_OK);
+#endif
+            std::string arguments = given.arguments, working = given.working_directory, name = link,
+                        description = given.description;
+            EXPECT_EQ(CreateShortcut(given.target.c_str(), &arguments[0], &working[0], &name[0],
+                                     &description[0], given.icon_file.c_str(), 0),
+                      S_OK);
+#if defined(_WIN32)
+            EXPECT_EQ(CoInitializeEx(nullptr, model.multithreaded ? COINIT_MULTITHREADED
+                                                                  : COINIT_APARTMENTTHREADED),
+                      S_FALSE);
+#else
+            EXPECT_EQ(CoInitialize(nullptr), S_FALSE);
+#endif
+            CoUninitialize();
+            CoUninitialize();
+        });
+        thread.join();
+        EXPECT_TRUE(toolbelt_test::IsFile(link));
+    }
 }
