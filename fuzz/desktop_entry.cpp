@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(entry.group == "[Desktop Entry]", "the group comes first");
     std::vector<std::pair<std::string, std::string>> expected = {
         {"Type", "Application"}, {"Name", DesktopEntryValue(fields.name)}};
-    if (!fields.comment.empty()) expected.emplace_back("Comment", DesktopEntryValue(fields.comment));
+    if (!fields.comment.empty())
+        expected.emplace_back("Comment", DesktopEntryValue(fields.comment));
     const std::size_t exec_line = expected.size();
     expected.emplace_back("Exec", "");
     if (!fields.path.empty()) expected.emplace_back("Path", DesktopEntryValue(fields.path));
@@ -64,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_REQUIRE(entry.lines.size() == expected.size(), "one line for each field, no other");
     for (std::size_t i = 0; i < expected.size(); ++i) {
         FUZZ_REQUIRE(entry.lines[i].first == expected[i].first, "the keys in order");
-        if (i != exec_line) FUZZ_REQUIRE(entry.lines[i].second == expected[i].second, "the value kept");
+        if (i != exec_line)
+            FUZZ_REQUIRE(entry.lines[i].second == expected[i].second, "the value kept");
     }
     FUZZ_REQUIRE(entry.exec.size() == fields.exec.size(), "Exec's arguments, none added or lost");
     for (std::size_t i = 0; i < fields.exec.size(); ++i)
