@@ -122,6 +122,13 @@ HRESULT WriteAtomically(const std::string& native, const std::string& bytes) {
         unlink(temp.c_str());
         return FromErrno(error);
     }
+    // The rename reaches the disk with its folder; the file is there
+    // either way, so a folder that cannot be flushed fails nothing.
+    const int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
     return S_OK;
 }
 

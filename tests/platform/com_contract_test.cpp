@@ -122,6 +122,16 @@ TEST_F(ShellLinkContract, KeepsWhatItIsGivenAndSaves) {
                   HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
         EXPECT_FALSE(toolbelt_test::Exists(folder + "missing"));
 
+        // A name that is a folder: the save fails, the folder stays, and no
+        // temporary file is left beside it.
+        ASSERT_TRUE(toolbelt_test::MakeDirectory(folder + "taken.lnk"));
+        EXPECT_EQ(file->Save(Wide(folder + "taken.lnk").c_str(), TRUE),
+                  HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
+        EXPECT_TRUE(toolbelt_test::IsDirectory(folder + "taken.lnk"));
+        EXPECT_EQ(toolbelt_test::List(folder),
+                  (std::vector<std::string>{"taken.lnk", "target.exe"}));
+        toolbelt_test::RemoveTree(folder + "taken.lnk");
+
         const std::string saved = folder + "s.lnk";
         EXPECT_EQ(file->Save(Wide(saved).c_str(), TRUE), S_OK);
         EXPECT_TRUE(toolbelt_test::IsFile(saved));
