@@ -306,4 +306,51 @@ TOOLBELT_API int GetMAC(char* text);
 // including, its upper end (0).  p is never dereferenced.
 TOOLBELT_API int IsStackPointer(void* p);
 
+// ---------------------------------------------------------------------------
+// File-type registration.
+// ---------------------------------------------------------------------------
+
+// Ties the file extension to a file type in the class registry, so that the
+// shell shows the type's description and icon for such files and opens
+// them with command.  Writes five keys under HKEY_CLASSES_ROOT, in this
+// order, each with its default value (REG_SZ):
+//
+//   extension                      type
+//   type                           description (may be empty)
+//   type\DefaultIcon               icon
+//   type\Shell                     "Open"        (the default verb)
+//   type\Shell\Open\Command        command, a blank, and "%1" in quotes
+//
+// The texts are taken as they are, in the ANSI code page (a leading dot of
+// the extension is the caller's); null counts as empty.  Keys that exist
+// keep their other values and subkeys: only the five default values are
+// replaced, so calling again with the same texts changes nothing.  "%1" is
+// quoted, so a file name holding blanks reaches the application as one
+// argument; the command itself is not: a program path with blanks needs
+// quotes of the caller's ("\"C:\Program Files\Viewer\viewer.exe\"").
+// Nothing is reported: a key that cannot be written (no right to the class
+// registry, or a name over the registry's 255 characters a level; Wine
+// also refuses paths over 260) is passed over with its value, and the other
+// steps still run.  Another process may see the type half written while
+// the call runs.
+//
+// On linux the class registry is a per-user file, $XDG_CONFIG_HOME/toolbelt/
+// classes.reg (else ~/.config/toolbelt/classes.reg), in the REGEDIT4 text
+// format Windows' registry editor imports; each change is made under a file
+// lock and written atomically, and a file that does not parse is never
+// overwritten.  The same call also registers the type with the freedesktop
+// desktop, which reads no registry: a shared-mime-info package in
+// $XDG_DATA_HOME/mime/packages/ (glob "*" + extension, the MIME type
+// application/x-<type in lower case>, the description, the icon), a desktop
+// entry toolbelt-<type>.desktop in $XDG_DATA_HOME/applications/ that runs the
+// command with the file, that entry as the type's default in
+// $XDG_CONFIG_HOME/mimeapps.list (other lines kept), then
+// update-mime-database when it is installed.  Every text is escaped for the
+// file it goes into.
+//   RegisterFileRelation(".sample", "C:\\Tools\\viewer.exe", "SampleFile",
+//                        "C:\\Tools\\viewer.exe,0", "Sample document");
+//   // HKEY_CLASSES_ROOT\SampleFile\Shell\Open\Command = C:\Tools\viewer.exe "%1"
+TOOLBELT_API void RegisterFileRelation(char* extension, char* command, char* type, char* icon,
+                                       char* description);
+
 #endif

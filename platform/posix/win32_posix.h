@@ -13,6 +13,7 @@
 #include "platform/posix/win32_memory.h"
 #include "platform/posix/win32_module.h"
 #include "platform/posix/win32_netbios.h"
+#include "platform/posix/win32_registry.h"
 #include "platform/posix/win32_version.h"
 
 #endif

@@ -46,6 +46,12 @@ std::string ConfigHome(const std::string& home) {
     return home + "/.config";
 }
 
+std::string DataHome(const std::string& home) {
+    const char* data = getenv("XDG_DATA_HOME");
+    if (data != nullptr && data[0] == '/') return std::string(data);
+    return home + "/.local/share";
+}
+
 std::string UserDirsFile(const std::string& home) { return ConfigHome(home) + "/user-dirs.dirs"; }
 
 }  // namespace toolbelt::posix

@@ -22,6 +22,10 @@ bool HomeFolder(std::string& home);
 // $XDG_CONFIG_HOME counts as unset, as the base-directory rules say.
 std::string ConfigHome(const std::string& home);
 
+// The folder of the user's data files: $XDG_DATA_HOME, else
+// <home>/.local/share; a relative $XDG_DATA_HOME counts as unset.
+std::string DataHome(const std::string& home);
+
 // The file in which the desktop's user-dirs tool names the user's folders
 // (XDG_DOCUMENTS_DIR="$HOME/Documents" and the like): user-dirs.dirs in
 // ConfigHome(home).

@@ -68,4 +68,7 @@ static_assert(kSame<decltype(&CreateShortcut),
 static_assert(kSame<decltype(&GetMAC), int (*)(char*)>, "GetMAC");
 static_assert(kSame<decltype(&IsStackPointer), int (*)(void*)>, "IsStackPointer");
 
+static_assert(kSame<decltype(&RegisterFileRelation), void (*)(char*, char*, char*, char*, char*)>,
+              "RegisterFileRelation");
+
 }  // namespace

@@ -1,0 +1,363 @@
+// A file type registered with the freedesktop desktop: shared-mime-info
+// package, desktop entry, default application.
+#include "platform/posix/file_type_desktop.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/posix/xdg.h"
+#include "platform/win32.h"
+
+extern char** environ;
+
+namespace toolbelt::posix {
+
+namespace {
+
+// The caller's text (ANSI code page) in UTF-8, which every freedesktop file
+// holds; what does not convert becomes U+FFFD.
+std::string ToUtf8(const std::string& ansi) {
+    if (ansi.empty()) return ansi;
+    const int size = static_cast<int>(ansi.size());
+    const int wide = MultiByteToWideChar(CP_ACP, 0, ansi.data(), size, nullptr, 0);
+    if (wide <= 0) return std::string();
+    std::u16string units(static_cast<std::size_t>(wide), u'\0');
+    MultiByteToWideChar(CP_ACP, 0, ansi.data(), size, &units[0], wide);
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, units.data(), wide, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return std::string();
+    std::string out(static_cast<std::size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, units.data(), wide, &out[0], bytes, nullptr, nullptr);
+    return out;
+}
+
+constexpr char kReplacement[] = "\xEF\xBF\xBD";
+
+bool IsOtherControl(unsigned char c) {
+    return (c < 0x20 && c != '\n' && c != '\r' && c != '\t') || c == 0x7F;
+}
+
+bool Folders(const std::string& folder) {
+    for (std::size_t p = 1; p <= folder.size(); ++p) {
+        if (p != folder.size() && folder[p] != '/') continue;
+        if (mkdir(folder.substr(0, p).c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    return true;
+}
+
+// Written beside the file and renamed over it, so that a reader sees the
+// old file or the new one.
+bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos || !Folders(path.substr(0, slash))) return false;
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkstemp(&temporary[0]);
+    if (fd < 0) return false;
+    bool ok = fchmod(fd, 0644) == 0;
+    std::size_t done = 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        ok = wrote > 0;
+        if (ok) done += static_cast<std::size_t>(wrote);
+    }
+    ok = close(fd) == 0 && ok;
+    if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
+    if (!ok) unlink(temporary.c_str());
+    return ok;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+    FILE* file = fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    char buffer[8192];
+    std::size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+    fclose(file);
+    return true;
+}
+
+// The list's [Default Applications] with mime_type=entry; every other line
+// as it was.
+std::string WithDefault(const std::string& list, const std::string& mime_type,
+                        const std::string& entry) {
+    const std::string line = mime_type + "=" + entry + ";";
+    const std::string section = "[Default Applications]";
+    std::string out;
+    bool in_section = false, seen_section = false, written = false;
+    std::size_t at = 0;
+    while (at < list.size()) {
+        std::size_t end = list.find('\n', at);
+        if (end == std::string::npos) end = list.size();
+        const std::string text = list.substr(at, end - at);
+        at = end + 1;
+        if (!text.empty() && text[0] == '[') {
+            if (in_section && !written) {
+                out += line + "\n";
+                written = true;
+            }
+            in_section = text == section;
+            seen_section = seen_section || in_section;
+        } else if (in_section) {
+            const std::size_t equals = text.find('=');
+            if (equals != std::string::npos && text.substr(0, equals) == mime_type) {
+                if (!written) out += line + "\n";
+                written = true;
+                continue;
+            }
+        }
+        out += text + "\n";
+    }
+    if (!written) {
+        if (!seen_section) out += (out.empty() ? "" : "\n") + section + "\n";
+        out += line + "\n";
+    }
+    return out;
+}
+
+// update-mime-database rebuilds the desktop's cache of types from the
+// packages; without it installed the package waits for the next rebuild.
+void UpdateMimeDatabase(const std::string& mime_folder) {
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) return;
+    for (int fd = 0; fd <= 2; ++fd)
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    char program[] = "update-mime-database";
+    std::string folder = mime_folder;
+    char* argv[] = {program, &folder[0], nullptr};
+    pid_t child = 0;
+    if (posix_spawnp(&child, program, &actions, nullptr, argv, environ) == 0) {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+bool Homes(std::string& data, std::string& config) {
+    std::string home;
+    if (!HomeFolder(home)) return false;
+    data = DataHome(home);
+    config = ConfigHome(home);
+    return true;
+}
+
+}  // namespace
+
+std::string DesktopTypeName(const std::string& type) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string name;
+    for (const char c : type) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b >= 'A' && b <= 'Z')
+            name += static_cast<char>(b - 'A' + 'a');
+        else if ((b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '.')
+            name += c;
+        else {
+            name += '_';
+            name += kHex[b >> 4];
+            name += kHex[b & 15];
+        }
+    }
+    return name;
+}
+
+std::string DesktopMimeType(const std::string& type) {
+    return "application/x-" + DesktopTypeName(type);
+}
+
+std::string DesktopEntryId(const std::string& type) {
+    return "toolbelt-" + DesktopTypeName(type) + ".desktop";
+}
+
+std::vector<std::string> SplitWindowsCommandLine(const std::string& command) {
+    std::vector<std::string> args;
+    std::size_t i = 0;
+    const std::size_t n = command.size();
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (i < n && blank(command[i])) ++i;
+    if (i == n) return args;
+    // The program's name: quotes group, and a backslash is only itself.
+    std::string program;
+    bool quoted = false;
+    for (; i < n && (quoted || !blank(command[i])); ++i) {
+        if (command[i] == '"')
+            quoted = !quoted;
+        else
+            program += command[i];
+    }
+    args.push_back(program);
+    for (;;) {
+        while (i < n && blank(command[i])) ++i;
+        if (i == n) break;
+        std::string arg;
+        quoted = false;
+        while (i < n && (quoted || !blank(command[i]))) {
+            std::size_t slashes = 0;
+            while (i < n && command[i] == '\\') {
+                ++slashes;
+                ++i;
+            }
+            if (i < n && command[i] == '"') {
+                // 2n backslashes and a quote: n backslashes, and the quote
+                // groups; 2n+1: n backslashes and a literal quote.
+                arg.append(slashes / 2, '\\');
+                if (slashes % 2 == 1)
+                    arg += '"';
+                else
+                    quoted = !quoted;
+                ++i;
+            } else {
+                arg.append(slashes, '\\');
+                if (i < n && (quoted || !blank(command[i]))) arg += command[i++];
+            }
+        }
+        args.push_back(arg);
+    }
+    return args;
+}
+
+std::string DesktopExec(const std::string& command) {
+    std::vector<std::string> args = SplitWindowsCommandLine(command);
+    if (!args.empty())
+        for (char& c : args[0])
+            if (c == '\\') c = '/';
+    std::string exec;
+    for (const std::string& arg : args) {
+        // The desktop-entry rules: an argument holding a reserved character
+        // is quoted, and inside quotes '"', '`', '$' and '\' are escaped.
+        const bool quote = arg.empty() || arg.find_first_of(" \t\n\r\"'\\><~|&;$*?#()`=") !=
+                                              std::string::npos;
+        std::string word;
+        for (const char c : arg) {
+            if (quote && (c == '"' || c == '`' || c == '$' || c == '\\')) word += '\\';
+            // A lone '%' would be a field code, which the desktop fills in.
+            if (c == '%') word += '%';
+            word += c;
+        }
+        if (!exec.empty()) exec += ' ';
+        exec += quote ? "\"" + word + "\"" : word;
+    }
+    return exec + (exec.empty() ? "%f" : " %f");
+}
+
+std::string DesktopEntryValue(const std::string& utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case ' ': out += i == 0 ? "\\s" : " "; break;
+        default:
+            if (IsOtherControl(c))
+                out += kReplacement;
+            else
+                out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::string XmlEscape(const std::string& utf8) {
+    std::string out;
+    for (const char ch : utf8) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        // In an attribute a parser would make line breaks and tabs blanks.
+        case '\n': out += "&#10;"; break;
+        case '\r': out += "&#13;"; break;
+        case '\t': out += "&#9;"; break;
+        default:
+            if (IsOtherControl(c))
+                out += kReplacement;  // XML 1.0 has no such characters at all
+            else
+                out += ch;
+        }
+    }
+    return out;
+}
+
+std::string DesktopPackagePath(const std::string& type) {
+    std::string data, config;
+    if (!Homes(data, config)) return std::string();
+    return data + "/mime/packages/toolbelt-" + DesktopTypeName(type) + ".xml";
+}
+
+std::string DesktopEntryPath(const std::string& type) {
+    std::string data, config;
+    if (!Homes(data, config)) return std::string();
+    return data + "/applications/" + DesktopEntryId(type);
+}
+
+std::string MimeAppsListPath() {
+    std::string data, config;
+    if (!Homes(data, config)) return std::string();
+    return config + "/mimeapps.list";
+}
+
+void RegisterFileTypeWithDesktop(const char* extension, const char* command, const char* type,
+                                 const char* icon, const char* description) {
+    if (extension == nullptr || extension[0] == '\0' || type == nullptr || type[0] == '\0') return;
+    std::string data, config;
+    if (!Homes(data, config)) return;
+    const std::string mime_type = DesktopMimeType(type);
+    const std::string entry_id = DesktopEntryId(type);
+    const std::string comment = ToUtf8(description != nullptr ? description : "");
+    const std::string icon_text = ToUtf8(icon != nullptr ? icon : "");
+
+    std::string package =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+        "  <mime-type type=\"" +
+        mime_type + "\">\n";
+    if (!comment.empty()) package += "    <comment>" + XmlEscape(comment) + "</comment>\n";
+    if (!icon_text.empty()) package += "    <icon name=\"" + XmlEscape(icon_text) + "\"/>\n";
+    package += "    <glob pattern=\"" + XmlEscape("*" + ToUtf8(extension)) + "\"/>\n";
+    package += "  </mime-type>\n</mime-info>\n";
+
+    std::string entry = "[Desktop Entry]\nType=Application\nName=" +
+                        DesktopEntryValue(comment.empty() ? ToUtf8(type) : comment) + "\n";
+    if (!comment.empty()) entry += "Comment=" + DesktopEntryValue(comment) + "\n";
+    entry += "Exec=" + DesktopEntryValue(DesktopExec(ToUtf8(command != nullptr ? command : ""))) +
+             "\n";
+    if (!icon_text.empty()) entry += "Icon=" + DesktopEntryValue(icon_text) + "\n";
+    entry += "MimeType=" + mime_type + ";\nNoDisplay=true\n";
+
+    WriteFileAtomically(data + "/mime/packages/toolbelt-" + DesktopTypeName(type) + ".xml", package);
+    WriteFileAtomically(data + "/applications/" + entry_id, entry);
+
+    // The list is shared with every program that sets a default: changed
+    // under a lock of ours, so that registrations at once lose nothing.
+    const std::string lock_folder = config + "/toolbelt";
+    if (Folders(lock_folder)) {
+        const int lock =
+            open((lock_folder + "/mimeapps.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lock >= 0) {
+            while (flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+            }
+            const std::string list_path = config + "/mimeapps.list";
+            std::string list;
+            ReadWholeFile(list_path, list);
+            WriteFileAtomically(list_path, WithDefault(list, mime_type, entry_id));
+            close(lock);
+        }
+    }
+    UpdateMimeDatabase(data + "/mime");
+}
+
+}  // namespace toolbelt::posix
