@@ -25,7 +25,9 @@ struct FakeRegistry {
     int next = 0;
 
     static HKEY Handle(int n) { return reinterpret_cast<HKEY>(static_cast<UINT_PTR>(0x1000 + n)); }
-    static int Number(HKEY key) { return static_cast<int>(reinterpret_cast<UINT_PTR>(key) - 0x1000); }
+    static int Number(HKEY key) {
+        return static_cast<int>(reinterpret_cast<UINT_PTR>(key) - 0x1000);
+    }
 
     static LONG Create(HKEY parent, LPCSTR path, PHKEY key) {
         FakeRegistry& self = FakeScope<FakeRegistry>::Current();
@@ -63,14 +65,14 @@ TEST(RegisterFileRelationSeam, FiveKeysInOrderEachClosedBeforeTheNext) {
     FakeScope<FakeRegistry> scope(registry);
     toolbelt::RegisterFileType(".sample", "C:\\Tools\\viewer.exe", "SampleFile",
                                "C:\\Tools\\viewer.exe,0", "Sample document", kFake);
-    EXPECT_EQ(registry.log.Calls(),
-              Lines({"create HKCR .sample", "set 1 '' REG_SZ SampleFile 11", "close 1",
-                     "create HKCR SampleFile", "set 2 '' REG_SZ Sample document 16", "close 2",
-                     "create HKCR SampleFile\\DefaultIcon",
-                     "set 3 '' REG_SZ C:\\Tools\\viewer.exe,0 22", "close 3",
-                     "create HKCR SampleFile\\Shell", "set 4 '' REG_SZ Open 5", "close 4",
-                     "create HKCR SampleFile\\Shell\\Open\\Command",
-                     "set 5 '' REG_SZ C:\\Tools\\viewer.exe \"%1\" 25", "close 5"}))
+    EXPECT_EQ(
+        registry.log.Calls(),
+        Lines({"create HKCR .sample", "set 1 '' REG_SZ SampleFile 11", "close 1",
+               "create HKCR SampleFile", "set 2 '' REG_SZ Sample document 16", "close 2",
+               "create HKCR SampleFile\\DefaultIcon", "set 3 '' REG_SZ C:\\Tools\\viewer.exe,0 22",
+               "close 3", "create HKCR SampleFile\\Shell", "set 4 '' REG_SZ Open 5", "close 4",
+               "create HKCR SampleFile\\Shell\\Open\\Command",
+               "set 5 '' REG_SZ C:\\Tools\\viewer.exe \"%1\" 25", "close 5"}))
         << registry.log.Show();
     // The desktop hears the caller's texts, after the keys.
     EXPECT_EQ(registry.desktop, Lines({".sample", "C:\\Tools\\viewer.exe", "SampleFile",

@@ -64,7 +64,8 @@ TEST_F(RegisterFileRelationTest, WritesTheFiveKeys) {
         // The command is the caller's, blanks and all; only "%1" is quoted.
         {"blanks", "C:\\Program Files\\Viewer\\viewer.exe", "Blank command",
          "C:\\Program Files\\Viewer\\viewer.exe \"%1\""},
-        {"quoted", "\"C:\\Program Files\\v.exe\" -n", "Quoted", "\"C:\\Program Files\\v.exe\" -n \"%1\""},
+        {"quoted", "\"C:\\Program Files\\v.exe\" -n", "Quoted",
+         "\"C:\\Program Files\\v.exe\" -n \"%1\""},
         // The empty description is the empty value.
         {"empty", "C:\\Tools\\viewer.exe", "", "C:\\Tools\\viewer.exe \"%1\""},
     };
