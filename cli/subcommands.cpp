@@ -7,6 +7,9 @@ namespace toolbelt_cli {
 const Subcommand* const kSubcommands[] = {
     &kUrlEncode, &kUrlDecode, &kIsUtf8, &kConvert,     &kExePath,  &kFolders, &kTempName, &kWorkdir,
     &kMkdir,     &kExists,    &kSize,   &kFileVersion, &kShortcut, &kMac,     &kIsStack,
+    &kUrlEncode, &kUrlDecode, &kIsUtf8,       &kConvert,   &kExePath, &kFolders,
+    &kTempName,  &kWorkdir,   &kMkdir,        &kExists,    &kSize,    &kFileVersion,
+    &kMac,       &kIsStack,   &kRegisterType, &kQueryType,
 };
 const std::size_t kSubcommandCount = sizeof kSubcommands / sizeof kSubcommands[0];
 

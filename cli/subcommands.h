@@ -32,6 +32,10 @@ extern const Subcommand kShortcut;
 extern const Subcommand kMac;
 extern const Subcommand kIsStack;
 
+// shell_commands.cpp: file-type registration.
+extern const Subcommand kRegisterType;
+extern const Subcommand kQueryType;
+
 }  // namespace toolbelt_cli
 
 #endif

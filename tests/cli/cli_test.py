@@ -46,6 +46,8 @@ ZHONG_GBK = b"\xd6\xd0"
 
 
 SKIPPED = 77
+WINE_HKCR = ("under Wine the class registry is Wine's own, which this case would leave changed; "
+             "tests/shell/file_types_test registers and cleans up there")
 
 
 class Case:
@@ -348,6 +350,32 @@ CASES = [
          out=b"IsPathExists 0\nFileExists 0\nFileExist no\n"),
     Case("exists.missing-path", ["exists"], status=2, err=r"a PATH is required"),
     # size
+    # File types.  On linux the class registry is a store file in the
+    # scratch XDG folders (a level made on the way, Shell here, has the empty
+    # value); under Wine it is Wine's own, which only the
+    # failing cases touch.
+    Case("register-type.sample", ["register-type", ".tbcli", "C:\\Tools\\viewer.exe", "TbCliFile",
+                                  "C:\\Tools\\viewer.exe,0", "Sample document"], tmp_dir=True,
+         env={"XDG_CONFIG_HOME": "{tmp}/config", "XDG_DATA_HOME": "{tmp}/data"},
+         out=b"type TbCliFile\ndescription Sample document\nicon C:\\Tools\\viewer.exe,0\nverb Open\n"
+             b"command C:\\Tools\\viewer.exe \"%1\"\nmime-type application/x-tbclifile\n"
+             b"default toolbelt-tbclifile.desktop\n",
+         dirs=["config/toolbelt", "data/applications", "data/mime/packages"], skip_windows=WINE_HKCR),
+    Case("query-type.from-the-store", ["query-type", ".TBCLI"], tmp_dir=True,
+         env={"XDG_CONFIG_HOME": "{tmp}/config"}, made_dirs={"config": 0o700, "config/toolbelt": 0o700},
+         contents={"config/toolbelt/classes.reg":
+                   b'REGEDIT4\n\n[HKEY_CLASSES_ROOT\\.tbcli]\n@="TbCliFile"\n\n'
+                   b'[HKEY_CLASSES_ROOT\\TbCliFile]\n@="Say \\"hi\\""\n\n'
+                   b'[HKEY_CLASSES_ROOT\\TbCliFile\\Shell\\Open\\Command]\n@="app \\"%1\\""\n'},
+         out=b'type TbCliFile\ndescription Say "hi"\nicon (none)\nverb \ncommand app "%1"\n'
+             b"mime-type application/x-tbclifile\ndefault toolbelt-tbclifile.desktop\n",
+         skip_windows="the store file is the linux stand-in's class registry"),
+    Case("query-type.none", ["query-type", ".tbcli-none-registered"], tmp_dir=True,
+         env={"XDG_CONFIG_HOME": "{tmp}/config"}, status=1,
+         err=r"no file type is registered for '\.tbcli-none-registered'"),
+    Case("register-type.missing-operands", ["register-type", ".x", "app"], status=2,
+         err=r"EXT, COMMAND, TYPE, ICON and DESCRIPTION are required"),
+    Case("query-type.missing-operand", ["query-type"], status=2, err=r"an EXT is required"),
     Case("size.thousand", ["size", "{tmp}{sep}f"], tmp_dir=True, contents={"f": b"\r\n" * 500}, out=b"1000\n"),
     Case("size.empty", ["size", "{tmp}{sep}e"], tmp_dir=True, files=["e"], out=b"0\n"),
     Case("size.missing", ["size", "{tmp}{sep}nothing"], tmp_dir=True, status=1, err=r"'[^']*nothing' does not exist"),
