@@ -164,8 +164,8 @@ bool ParseRegistryText(const std::string& text, RegistryStore& store) {
             while (close > start && IsBlank(line[close - 1])) --close;
             if (close == start || line[close - 1] != ']') return false;
             const std::string name = line.substr(start + 1, close - start - 2);
-            if (name.size() < kRootLength || FoldKeyName(name.substr(0, kRootLength)) !=
-                                                 FoldKeyName(kRoot))
+            if (name.size() < kRootLength ||
+                FoldKeyName(name.substr(0, kRootLength)) != FoldKeyName(kRoot))
                 return false;
             std::string path;
             if (name.size() > kRootLength) {
@@ -212,6 +212,9 @@ bool ParseRegistryText(const std::string& text, RegistryStore& store) {
                 while (skip < more.size() && IsBlank(more[skip])) ++skip;
                 value.data += "\n  " + more.substr(skip);
             }
+            // A carriage return left inside would not survive the next
+            // reading, which takes it for a line's end.
+            if (value.data.find('\r') != std::string::npos) return false;
         }
         SetValue(*key, is_default, name, std::move(value));
     }
@@ -362,7 +365,8 @@ LONG ReadRegistryStore(RegistryStore& store) {
 LONG UpdateRegistryStore(const std::function<bool(RegistryStore&)>& change) {
     std::string folder;
     if (!StoreFolder(folder)) return ERROR_PATH_NOT_FOUND;
-    if (!MakeFolders(folder)) return static_cast<LONG>(ErrorFromErrno(errno, {}, ERROR_PATH_NOT_FOUND));
+    if (!MakeFolders(folder))
+        return static_cast<LONG>(ErrorFromErrno(errno, {}, ERROR_PATH_NOT_FOUND));
     const std::string path = folder + "/classes.reg";
     // The lock is its own file, never replaced: a lock on the store itself
     // would be lost with the file each rename replaces.
