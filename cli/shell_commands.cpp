@@ -123,7 +123,8 @@ bool ReadClass(const std::string& path, std::string& value) {
 // Five lines: what the class registry holds for the extension.
 void WriteType(const Invocation& invocation, const std::string& extension) {
     std::string type;
-    if (!ReadClass(extension, type)) throw Failure("no file type is registered for '" + extension + "'");
+    if (!ReadClass(extension, type))
+        throw Failure("no file type is registered for '" + extension + "'");
     const struct {
         const char* label;
         std::string path;
@@ -198,7 +199,8 @@ const Subcommand kRegisterType = {"register-type",
                                   kNoOptions,
                                   5,
                                   RunRegisterType};
-const Subcommand kQueryType = {"query-type", "what the class registry holds for an extension",
-                               kQueryTypeHelp, kNoOptions, 1, RunQueryType};
+const Subcommand kQueryType = {
+    "query-type", "what the class registry holds for an extension", kQueryTypeHelp, kNoOptions, 1,
+    RunQueryType};
 
 }  // namespace toolbelt_cli

@@ -35,8 +35,7 @@ void WriteKey(const std::string& path, const std::string& value, const RegistryC
 
 }  // namespace
 
-const RegistryCalls kPlatformRegistryCalls = {PlatformCreateKey, PlatformSetValue,
-                                              PlatformCloseKey,
+const RegistryCalls kPlatformRegistryCalls = {PlatformCreateKey, PlatformSetValue, PlatformCloseKey,
                                               toolbelt::platform::RegisterFileTypeWithDesktop};
 
 std::string OpenCommandValue(const char* command) {

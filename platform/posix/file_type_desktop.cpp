@@ -31,7 +31,8 @@ std::string ToUtf8(const std::string& ansi) {
     if (wide <= 0) return std::string();
     std::u16string units(static_cast<std::size_t>(wide), u'\0');
     MultiByteToWideChar(CP_ACP, 0, ansi.data(), size, &units[0], wide);
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, units.data(), wide, nullptr, 0, nullptr, nullptr);
+    const int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, units.data(), wide, nullptr, 0, nullptr, nullptr);
     if (bytes <= 0) return std::string();
     std::string out(static_cast<std::size_t>(bytes), '\0');
     WideCharToMultiByte(CP_UTF8, 0, units.data(), wide, &out[0], bytes, nullptr, nullptr);
@@ -128,15 +129,15 @@ void UpdateMimeDatabase(const std::string& mime_folder) {
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0) return;
     for (int fd = 0; fd <= 2; ++fd)
-        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY,
+                                         0);
     char program[] = "update-mime-database";
     std::string folder = mime_folder;
     char* argv[] = {program, &folder[0], nullptr};
     pid_t child = 0;
     if (posix_spawnp(&child, program, &actions, nullptr, argv, environ) == 0) {
         int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
     }
     posix_spawn_file_actions_destroy(&actions);
 }
@@ -233,8 +234,8 @@ std::string DesktopExec(const std::string& command) {
     for (const std::string& arg : args) {
         // The desktop-entry rules: an argument holding a reserved character
         // is quoted, and inside quotes '"', '`', '$' and '\' are escaped.
-        const bool quote = arg.empty() || arg.find_first_of(" \t\n\r\"'\\><~|&;$*?#()`=") !=
-                                              std::string::npos;
+        const bool quote =
+            arg.empty() || arg.find_first_of(" \t\n\r\"'\\><~|&;$*?#()`=") != std::string::npos;
         std::string word;
         for (const char c : arg) {
             if (quote && (c == '"' || c == '`' || c == '$' || c == '\\')) word += '\\';
@@ -333,12 +334,13 @@ void RegisterFileTypeWithDesktop(const char* extension, const char* command, con
     std::string entry = "[Desktop Entry]\nType=Application\nName=" +
                         DesktopEntryValue(comment.empty() ? ToUtf8(type) : comment) + "\n";
     if (!comment.empty()) entry += "Comment=" + DesktopEntryValue(comment) + "\n";
-    entry += "Exec=" + DesktopEntryValue(DesktopExec(ToUtf8(command != nullptr ? command : ""))) +
-             "\n";
+    entry +=
+        "Exec=" + DesktopEntryValue(DesktopExec(ToUtf8(command != nullptr ? command : ""))) + "\n";
     if (!icon_text.empty()) entry += "Icon=" + DesktopEntryValue(icon_text) + "\n";
     entry += "MimeType=" + mime_type + ";\nNoDisplay=true\n";
 
-    WriteFileAtomically(data + "/mime/packages/toolbelt-" + DesktopTypeName(type) + ".xml", package);
+    WriteFileAtomically(data + "/mime/packages/toolbelt-" + DesktopTypeName(type) + ".xml",
+                        package);
     WriteFileAtomically(data + "/applications/" + entry_id, entry);
 
     // The list is shared with every program that sets a default: changed
@@ -348,8 +350,7 @@ void RegisterFileTypeWithDesktop(const char* extension, const char* command, con
         const int lock =
             open((lock_folder + "/mimeapps.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (lock >= 0) {
-            while (flock(lock, LOCK_EX) != 0 && errno == EINTR) {
-            }
+            while (flock(lock, LOCK_EX) != 0 && errno == EINTR) {}
             const std::string list_path = config + "/mimeapps.list";
             std::string list;
             ReadWholeFile(list_path, list);

@@ -58,7 +58,8 @@ TEST_F(RegistryContract, QueryAndOpenAnswers) {
     EXPECT_STREQ(buffer, "hello");
     EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
     HKEY missing = nullptr;
-    EXPECT_EQ(RegOpenKeyA(HKEY_CLASSES_ROOT, "TbContract\\Missing", &missing), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegOpenKeyA(HKEY_CLASSES_ROOT, "TbContract\\Missing", &missing),
+              ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(RegistryContract, NamesTheRegistryRefuses) {

@@ -219,33 +219,35 @@ TEST(RegistryStore, WineImportsTheStoreWithTheSameValues) {
     const std::string prefix = std::string(TOOLBELT_WINDOWS_BUILD_DIR) + "/wineprefix";
     if (!toolbelt_test::IsDirectory(toolbelt_test::FromNative(prefix + "/drive_c")))
         GTEST_SKIP() << "no Wine prefix in " << prefix << ": " << toolbelt_test::kTestWindowsFirst;
-    if (Shell("command -v wine && command -v wineserver") != 0) GTEST_SKIP() << "wine is not installed";
+    if (Shell("command -v wine && command -v wineserver") != 0)
+        GTEST_SKIP() << "wine is not installed";
     ScratchClassRegistry registry;
     ASSERT_TRUE(registry.ok());
     const std::string command = "C:\\Program Files\\Tb Cross\\view.exe";
     Register(".tbcross", command, "TbCrossFile", "C:\\x\\icon.ico,1", "Cross \"check\" 100%");
     const std::string out = toolbelt_test::Native(registry.folder());
     // The prefix's own server when the windows tests run one, else ours.
-    const std::string wine_env =
-        "export WINEPREFIX=" + prefix +
-        " WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= LANG=C.UTF-8 LC_ALL=C.UTF-8; unset DISPLAY; ";
+    const std::string wine_env = "export WINEPREFIX=" + prefix +
+                                 " WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= LANG=C.UTF-8 "
+                                 "LC_ALL=C.UTF-8; unset DISPLAY; ";
     const bool ours = Shell(wine_env + "wineserver -k0") != 0;
     if (ours) Shell(wine_env + "(wineserver -p &); sleep 1");
     std::string script = wine_env + "timeout 120 wine regedit /S Z:" + RegistryStorePath() + "; ";
-    const char* keys[] = {".tbcross", "TbCrossFile", "TbCrossFile\\DefaultIcon", "TbCrossFile\\Shell",
-                          "TbCrossFile\\Shell\\Open\\Command"};
+    const char* keys[] = {".tbcross", "TbCrossFile", "TbCrossFile\\DefaultIcon",
+                          "TbCrossFile\\Shell", "TbCrossFile\\Shell\\Open\\Command"};
     for (int i = 0; i < 5; ++i)
         script += "timeout 60 wine reg query \"HKCR\\" + std::string(keys[i]) + "\" /ve > " + out +
                   "query" + std::to_string(i) + ".txt; ";
-    script += "timeout 60 wine reg delete \"HKCR\\.tbcross\" /f; timeout 60 wine reg delete "
-              "\"HKCR\\TbCrossFile\" /f";
+    script +=
+        "timeout 60 wine reg delete \"HKCR\\.tbcross\" /f; timeout 60 wine reg delete "
+        "\"HKCR\\TbCrossFile\" /f";
     // The single quotes of the sh -c around it.
     for (std::size_t p = 0; (p = script.find('\'', p)) != std::string::npos; p += 4)
         script.replace(p, 1, "'\\''");
     Shell(script);
     if (ours) Shell(wine_env + "wineserver -k");
-    const std::string expected[] = {"TbCrossFile", "Cross \"check\" 100%", "C:\\x\\icon.ico,1", "Open",
-                                    command + " \"%1\""};
+    const std::string expected[] = {"TbCrossFile", "Cross \"check\" 100%", "C:\\x\\icon.ico,1",
+                                    "Open", command + " \"%1\""};
     for (int i = 0; i < 5; ++i) {
         const std::string answer = ReadNative(out + "query" + std::to_string(i) + ".txt");
         // "    (Default)    REG_SZ    value"
@@ -253,7 +255,8 @@ TEST(RegistryStore, WineImportsTheStoreWithTheSameValues) {
         const std::size_t at = answer.find(marker);
         ASSERT_NE(at, std::string::npos) << keys[i] << ": " << answer;
         std::size_t end = answer.find_first_of("\r\n", at);
-        EXPECT_EQ(answer.substr(at + marker.size(), end - at - marker.size()), expected[i]) << keys[i];
+        EXPECT_EQ(answer.substr(at + marker.size(), end - at - marker.size()), expected[i])
+            << keys[i];
     }
 }
 

@@ -74,7 +74,8 @@ TEST(RegisterFileRelationDesktop, TheDesktopsToolsAcceptItAndNameTheDefault) {
         EXPECT_EQ(out.find("Error"), std::string::npos) << out;
         // The cache knows the glob.
         std::string globs;
-        toolbelt_test::ReadBytes(toolbelt_test::FromNative(registry.data() + "/mime/globs2"), globs);
+        toolbelt_test::ReadBytes(toolbelt_test::FromNative(registry.data() + "/mime/globs2"),
+                                 globs);
         EXPECT_NE(globs.find(mime + ":*" + ext), std::string::npos) << globs;
         EXPECT_EQ(Capture("desktop-file-validate " + Quoted(entry), out), 0) << out;
         std::string text;
@@ -86,8 +87,8 @@ TEST(RegisterFileRelationDesktop, TheDesktopsToolsAcceptItAndNameTheDefault) {
                                 " XDG_CONFIG_HOME=" + Quoted(registry.config()) +
                                 " XDG_DATA_DIRS=/nonexistent ";
         EXPECT_EQ(Capture(env + "gio mime " + Quoted(mime), out), 0) << out;
-        EXPECT_NE(out.find("Default application for “" + mime + "”: " +
-                           toolbelt::posix::DesktopEntryId(c.type)),
+        EXPECT_NE(out.find("Default application for “" + mime +
+                           "”: " + toolbelt::posix::DesktopEntryId(c.type)),
                   std::string::npos)
             << env << out;
     }
@@ -104,7 +105,8 @@ TEST(RegisterFileRelationDesktop, ExecKeepsEachArgumentWhole) {
         {"app \"a b\" 50% $x \\\"q", "app \"a b\" 50%% \"\\$x\" \"\\\"q\" %f"},
         {"", "%f"},
     };
-    for (const Case& c : cases) EXPECT_EQ(toolbelt::posix::DesktopExec(c.command), c.exec) << c.command;
+    for (const Case& c : cases)
+        EXPECT_EQ(toolbelt::posix::DesktopExec(c.command), c.exec) << c.command;
 }
 
 TEST(RegisterFileRelationDesktop, MimeAppsListKeepsOthersLines) {
