@@ -10,8 +10,8 @@
 // with and without the fsyncs; their difference is the fsyncs' share.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -23,9 +23,9 @@ namespace {
 
 void NoDesktop(const char*, const char*, const char*, const char*, const char*) {}
 
-const toolbelt::RegistryCalls kStoreOnly = {
-    toolbelt::kPlatformRegistryCalls.create_key, toolbelt::kPlatformRegistryCalls.set_value,
-    toolbelt::kPlatformRegistryCalls.close_key, NoDesktop};
+const toolbelt::RegistryCalls kStoreOnly = {toolbelt::kPlatformRegistryCalls.create_key,
+                                            toolbelt::kPlatformRegistryCalls.set_value,
+                                            toolbelt::kPlatformRegistryCalls.close_key, NoDesktop};
 
 // A scratch store of `keys` keys, the environment pointed at it.
 std::string MakeStore(int keys) {
@@ -33,8 +33,7 @@ std::string MakeStore(int keys) {
     if (mkdtemp(folder) == nullptr) return std::string();
     setenv("XDG_CONFIG_HOME", folder, 1);
     toolbelt::posix::UpdateRegistryStore([keys](toolbelt::posix::RegistryStore& store) {
-        for (int i = 0; i < keys; ++i)
-            store.Add("Filler" + std::to_string(i)).has_default = true;
+        for (int i = 0; i < keys; ++i) store.Add("Filler" + std::to_string(i)).has_default = true;
         return true;
     });
     return folder;
