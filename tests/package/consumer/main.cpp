@@ -66,5 +66,10 @@ int main() {
     std::printf("GetMAC=%s\n", mac_kept ? "kept" : "broken");
     int local = 0;
     std::printf("IsStackPointer=%d %d\n", IsStackPointer(&local), IsStackPointer(nullptr));
+
+    // Linked through the import library, not called: a call would change
+    // the class registry of the user running the test.
+    void (*register_type)(char*, char*, char*, char*, char*) = &RegisterFileRelation;
+    std::printf("RegisterFileRelation=%s\n", register_type != nullptr ? "linked" : "(null)");
     return 0;
 }
