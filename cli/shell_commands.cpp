@@ -17,6 +17,8 @@
 #include "platform/win32.h"
 #include "subcommands.h"
 #if !defined(_WIN32)
+#  include <sys/stat.h>
+
 #  include "platform/posix/file_type_desktop.h"
 #endif
 
@@ -139,9 +141,15 @@ void WriteType(const Invocation& invocation, const std::string& extension) {
         invocation.Write(std::string(line.label) + " " + value + "\n");
     }
 #if !defined(_WIN32)
-    // What the freedesktop desktop was told.
-    invocation.Write("mime-type " + toolbelt::posix::DesktopMimeType(type) + "\n");
-    invocation.Write("default " + toolbelt::posix::DesktopEntryId(type) + "\n");
+    // What the freedesktop desktop holds for the type: its MIME type when
+    // the type's package is there, and that type's default entry.
+    struct stat st;
+    const bool packaged = stat(toolbelt::posix::DesktopPackagePath(type).c_str(), &st) == 0;
+    const std::string mime_type = toolbelt::posix::DesktopMimeType(type);
+    const std::string entry = toolbelt::posix::DesktopDefaultEntry(mime_type);
+    invocation.Write("mime-type " + (packaged ? mime_type : std::string("(none)")) + "\n");
+    invocation.Write("default " + (packaged && !entry.empty() ? entry : std::string("(none)")) +
+                     "\n");
 #endif
 }
 
@@ -175,8 +183,9 @@ const char kQueryTypeHelp[] =
     "\n"
     "Prints what the class registry holds for the extension EXT, one line\n"
     "each: type, description, icon, verb and command ((none) for a key that\n"
-    "is missing); on linux also the MIME type and the desktop entry the\n"
-    "desktop was given.  Exits 1 when no type is registered for EXT.\n"
+    "is missing); on linux also the type's MIME type on the desktop and its\n"
+    "default desktop entry in mimeapps.list ((none) when the desktop has no\n"
+    "package of the type).  Exits 1 when no type is registered for EXT.\n"
     "\n"
     "  toolbelt query-type .sample    type SampleFile\n"
     "                                 description Sample document\n"

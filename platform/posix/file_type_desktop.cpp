@@ -311,6 +311,28 @@ std::string MimeAppsListPath() {
     return config + "/mimeapps.list";
 }
 
+std::string DesktopDefaultEntry(const std::string& mime_type) {
+    const std::string path = MimeAppsListPath();
+    std::string list;
+    if (path.empty() || !ReadWholeFile(path, list)) return std::string();
+    bool in_section = false;
+    std::size_t at = 0;
+    while (at < list.size()) {
+        std::size_t end = list.find('\n', at);
+        if (end == std::string::npos) end = list.size();
+        std::string line = list.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] == '[') {
+            in_section = line == "[Default Applications]";
+        } else if (in_section && line.compare(0, mime_type.size() + 1, mime_type + "=") == 0) {
+            const std::string entries = line.substr(mime_type.size() + 1);
+            return entries.substr(0, entries.find(';'));
+        }
+    }
+    return std::string();
+}
+
 void RegisterFileTypeWithDesktop(const char* extension, const char* command, const char* type,
                                  const char* icon, const char* description) {
     if (extension == nullptr || extension[0] == '\0' || type == nullptr || type[0] == '\0') return;

@@ -50,6 +50,10 @@ std::string DesktopPackagePath(const std::string& type);
 std::string DesktopEntryPath(const std::string& type);
 std::string MimeAppsListPath();
 
+// The first desktop entry mimeapps.list names as the default for the MIME
+// type ([Default Applications]), "" when none.
+std::string DesktopDefaultEntry(const std::string& mime_type);
+
 // Writes all of the above for the type; does nothing for an empty extension
 // or type name.  Failures are not reported, as the registry's are not.
 void RegisterFileTypeWithDesktop(const char* extension, const char* command, const char* type,

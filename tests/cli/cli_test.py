@@ -46,8 +46,6 @@ ZHONG_GBK = b"\xd6\xd0"
 
 
 SKIPPED = 77
-WINE_HKCR = ("under Wine the class registry is Wine's own, which this case would leave changed; "
-             "tests/shell/file_types_test registers and cleans up there")
 
 
 class Case:
@@ -55,6 +53,7 @@ class Case:
                  tmp_dir=False, files=(), dirs=(), absent=(), contents=None, unreadable=(),
                  terminal=False, close_after=None, like=None, skip_windows=None, env=None, fifos=(),
                  made_dirs=None, out_any=None, netns=None, written=None):
+                 made_dirs=None, out_any=None, netns=None, classes=(), linux_out=b""):
         self.name = name
         self.args = args
         self.stdin = stdin
@@ -85,6 +84,8 @@ class Case:
         # the placeholders giving them; on Windows the platform's shell-link
         # object writes its own bytes, and only the file is looked for.
         self.written = written or {}
+        self.classes = classes  # keys under HKEY_CLASSES_ROOT it writes, deleted afterwards under Wine
+        self.linux_out = linux_out  # what standard output holds after out on linux alone
 
 
 HELP = "usage: toolbelt {}"
@@ -349,18 +350,17 @@ CASES = [
     Case("exists.missing", ["exists", "{tmp}{sep}nothing"], tmp_dir=True,
          out=b"IsPathExists 0\nFileExists 0\nFileExist no\n"),
     Case("exists.missing-path", ["exists"], status=2, err=r"a PATH is required"),
-    # size
     # File types.  On linux the class registry is a store file in the
     # scratch XDG folders (a level made on the way, Shell here, has the empty
-    # value); under Wine it is Wine's own, which only the
-    # failing cases touch.
+    # value), and the desktop's side is read back too; under Wine it is
+    # Wine's own, and what a case writes there is deleted after it.
     Case("register-type.sample", ["register-type", ".tbcli", "C:\\Tools\\viewer.exe", "TbCliFile",
                                   "C:\\Tools\\viewer.exe,0", "Sample document"], tmp_dir=True,
          env={"XDG_CONFIG_HOME": "{tmp}/config", "XDG_DATA_HOME": "{tmp}/data"},
          out=b"type TbCliFile\ndescription Sample document\nicon C:\\Tools\\viewer.exe,0\nverb Open\n"
-             b"command C:\\Tools\\viewer.exe \"%1\"\nmime-type application/x-tbclifile\n"
-             b"default toolbelt-tbclifile.desktop\n",
-         dirs=["config/toolbelt", "data/applications", "data/mime/packages"], skip_windows=WINE_HKCR),
+             b"command C:\\Tools\\viewer.exe \"%1\"\n",
+         linux_out=b"mime-type application/x-tbclifile\ndefault toolbelt-tbclifile.desktop\n",
+         classes=[".tbcli", "TbCliFile"]),
     Case("query-type.from-the-store", ["query-type", ".TBCLI"], tmp_dir=True,
          env={"XDG_CONFIG_HOME": "{tmp}/config"}, made_dirs={"config": 0o700, "config/toolbelt": 0o700},
          contents={"config/toolbelt/classes.reg":
@@ -368,7 +368,7 @@ CASES = [
                    b'[HKEY_CLASSES_ROOT\\TbCliFile]\n@="Say \\"hi\\""\n\n'
                    b'[HKEY_CLASSES_ROOT\\TbCliFile\\Shell\\Open\\Command]\n@="app \\"%1\\""\n'},
          out=b'type TbCliFile\ndescription Say "hi"\nicon (none)\nverb \ncommand app "%1"\n'
-             b"mime-type application/x-tbclifile\ndefault toolbelt-tbclifile.desktop\n",
+             b"mime-type (none)\ndefault (none)\n",
          skip_windows="the store file is the linux stand-in's class registry"),
     Case("query-type.none", ["query-type", ".tbcli-none-registered"], tmp_dir=True,
          env={"XDG_CONFIG_HOME": "{tmp}/config"}, status=1,
@@ -376,6 +376,7 @@ CASES = [
     Case("register-type.missing-operands", ["register-type", ".x", "app"], status=2,
          err=r"EXT, COMMAND, TYPE, ICON and DESCRIPTION are required"),
     Case("query-type.missing-operand", ["query-type"], status=2, err=r"an EXT is required"),
+    # size
     Case("size.thousand", ["size", "{tmp}{sep}f"], tmp_dir=True, contents={"f": b"\r\n" * 500}, out=b"1000\n"),
     Case("size.empty", ["size", "{tmp}{sep}e"], tmp_dir=True, files=["e"], out=b"0\n"),
     Case("size.missing", ["size", "{tmp}{sep}nothing"], tmp_dir=True, status=1, err=r"'[^']*nothing' does not exist"),
@@ -638,6 +639,8 @@ def check(case, command, windows, tmp_dir):
                 return SKIPPED
     args = [fill(a, places) for a in case.args]
     expected_out = fill(case.out, places) if case.out is not None else None
+    if expected_out is not None and not windows:
+        expected_out += case.linux_out
     out_pattern = case.out_pattern
     if out_pattern is not None:
         out_pattern = fill(out_pattern, {key: re.escape(value) for key, value in places.items()})
@@ -717,6 +720,12 @@ def check(case, command, windows, tmp_dir):
     # A usage error says so on standard error alone.
     if case.status != 0 and proc.stdout:
         problems.append("standard output not empty on failure: %s" % hexdump(proc.stdout))
+    # Wine's class registry is the real one of its prefix: what a case wrote
+    # there goes again, through Wine's own reg (command[:-1] is the emulator).
+    if windows:
+        for key in case.classes:
+            subprocess.run(command[:-1] + ["reg", "delete", "HKCR\\" + key, "/f"], stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
     print("toolbelt %s" % " ".join(repr(a) for a in args))
     if stderr:
         print("standard error:\n" + stderr.rstrip())
