@@ -1,7 +1,7 @@
 // Where the user's own files are on a freedesktop system: the home folder
 // and the XDG base directories, for every stand-in that keeps or reads the
-// user's files (the special folders now; the registry store and the desktop
-// entries of file types are to come).
+// user's files (the special folders, the registry store and the desktop's
+// side of file types).
 //
 // Paths here are in the system's form.  The environment is read on every
 // call, so a caller that changes it sees the change at once.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Toolbelt.h"
+#include "concurrency/run_together.h"
 #include "platform/posix/registry_store.h"
 #include "shell/class_registry.h"
 #include "support/windows_build.h"
@@ -169,17 +170,41 @@ TEST(RegistryStore, ConcurrentWritersInEightProcessesLoseNothing) {
     EXPECT_EQ(found, kChildren * kTypes);
 }
 
+TEST(RegistryStore, ConcurrentWritersInEightThreadsLoseNothing) {
+    ScratchClassRegistry registry;
+    ASSERT_TRUE(registry.ok());
+    // The desktop's cache is not what this is about (see RegisterInChild).
+    toolbelt_test::ScopedEnv path("PATH", "/nonexistent");
+    constexpr int kThreads = 8, kTypes = 25;
+    toolbelt_test::RunTogether(kThreads, [](int t) {
+        for (int i = 0; i < kTypes; ++i) {
+            const std::string name = "Th" + std::to_string(t) + "T" + std::to_string(i);
+            Register("." + name, "app", name + "File", "icon", "Type " + name);
+        }
+    });
+    int found = 0;
+    for (int t = 0; t < kThreads; ++t) {
+        for (int i = 0; i < kTypes; ++i) {
+            const std::string name = "Th" + std::to_string(t) + "T" + std::to_string(i);
+            std::string value;
+            found +=
+                QueryClass(name + "File\\Shell\\Open\\Command", value) && value == "app \"%1\"";
+        }
+    }
+    EXPECT_EQ(found, kThreads * kTypes);
+}
+
 TEST(RegistryStore, AWriterKilledAtAnyMomentLeavesAStoreThatParses) {
     ScratchClassRegistry registry;
     ASSERT_TRUE(registry.ok());
     std::mt19937 random(20261224u);
     int done_before = 0;
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 25; ++round) {
         int pipe_fds[2];
         ASSERT_EQ(pipe(pipe_fds), 0);
         const pid_t pid = RegisterInChild(round, 1000, pipe_fds[1]);
         close(pipe_fds[1]);
-        usleep(std::uniform_int_distribution<int>(0, 30000)(random));
+        usleep(std::uniform_int_distribution<int>(0, 50000)(random));
         kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
