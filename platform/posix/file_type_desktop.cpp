@@ -99,12 +99,15 @@ std::string WithDefault(const std::string& list, const std::string& mime_type,
         if (end == std::string::npos) end = list.size();
         const std::string text = list.substr(at, end - at);
         at = end + 1;
-        if (!text.empty() && text[0] == '[') {
+        // Compared without a carriage return of a list written on Windows.
+        const std::string bare =
+            !text.empty() && text.back() == '\r' ? text.substr(0, text.size() - 1) : text;
+        if (!bare.empty() && bare[0] == '[') {
             if (in_section && !written) {
                 out += line + "\n";
                 written = true;
             }
-            in_section = text == section;
+            in_section = bare == section;
             seen_section = seen_section || in_section;
         } else if (in_section) {
             const std::size_t equals = text.find('=');
@@ -374,9 +377,11 @@ void RegisterFileTypeWithDesktop(const char* extension, const char* command, con
         if (lock >= 0) {
             while (flock(lock, LOCK_EX) != 0 && errno == EINTR) {}
             const std::string list_path = config + "/mimeapps.list";
+            // A list that is there but cannot be read is left alone: writing
+            // ours in its place would lose every other program's defaults.
             std::string list;
-            ReadWholeFile(list_path, list);
-            WriteFileAtomically(list_path, WithDefault(list, mime_type, entry_id));
+            if (ReadWholeFile(list_path, list) || errno == ENOENT)
+                WriteFileAtomically(list_path, WithDefault(list, mime_type, entry_id));
             close(lock);
         }
     }

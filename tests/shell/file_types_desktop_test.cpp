@@ -110,21 +110,38 @@ TEST(RegisterFileRelationDesktop, ExecKeepsEachArgumentWhole) {
 }
 
 TEST(RegisterFileRelationDesktop, MimeAppsListKeepsOthersLines) {
-    ScratchClassRegistry registry;
-    ASSERT_TRUE(registry.ok());
-    const std::string list = registry.config() + "/mimeapps.list";
-    ASSERT_TRUE(toolbelt_test::MakeDirectory(toolbelt_test::FromNative(registry.config())));
-    ASSERT_TRUE(toolbelt_test::WriteBytes(
-        toolbelt_test::FromNative(list),
-        "[Added Associations]\ntext/plain=gedit.desktop;\n\n[Default Applications]\n"
-        "text/plain=gedit.desktop;\napplication/x-keptfile=old.desktop;\n"));
-    std::vector<std::string> t = {".kept", "app", "KeptFile", "", ""};
-    RegisterFileRelation(&t[0][0], &t[1][0], &t[2][0], &t[3][0], &t[4][0]);
-    std::string text;
-    toolbelt_test::ReadBytes(toolbelt_test::FromNative(list), text);
-    EXPECT_EQ(text,
-              "[Added Associations]\ntext/plain=gedit.desktop;\n\n[Default Applications]\n"
-              "text/plain=gedit.desktop;\napplication/x-keptfile=toolbelt-keptfile.desktop;\n");
+    struct Case {
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"[Added Associations]\ntext/plain=gedit.desktop;\n\n[Default Applications]\n"
+         "text/plain=gedit.desktop;\napplication/x-keptfile=old.desktop;\n",
+         "[Added Associations]\ntext/plain=gedit.desktop;\n\n[Default Applications]\n"
+         "text/plain=gedit.desktop;\napplication/x-keptfile=toolbelt-keptfile.desktop;\n"},
+        // Lines of a list written on Windows keep their carriage returns.
+        {"[Default Applications]\r\ntext/plain=gedit.desktop;\r\n[Other]\r\n",
+         "[Default Applications]\r\ntext/plain=gedit.desktop;\r\n"
+         "application/x-keptfile=toolbelt-keptfile.desktop;\n[Other]\r\n"},
+        {"", "[Default Applications]\napplication/x-keptfile=toolbelt-keptfile.desktop;\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        ScratchClassRegistry registry;
+        ASSERT_TRUE(registry.ok());
+        const std::string list = registry.config() + "/mimeapps.list";
+        ASSERT_TRUE(toolbelt_test::MakeDirectory(toolbelt_test::FromNative(registry.config())));
+        if (c.before[0] != '\0') {
+            ASSERT_TRUE(toolbelt_test::WriteBytes(toolbelt_test::FromNative(list), c.before));
+        }
+        std::vector<std::string> t = {".kept", "app", "KeptFile", "", ""};
+        RegisterFileRelation(&t[0][0], &t[1][0], &t[2][0], &t[3][0], &t[4][0]);
+        std::string text;
+        toolbelt_test::ReadBytes(toolbelt_test::FromNative(list), text);
+        EXPECT_EQ(text, c.after);
+        EXPECT_EQ(toolbelt::posix::DesktopDefaultEntry("application/x-keptfile"),
+                  "toolbelt-keptfile.desktop");
+    }
 }
 
 }  // namespace
