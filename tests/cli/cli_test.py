@@ -52,8 +52,7 @@ class Case:
     def __init__(self, name, args, stdin=b"", out=b"", status=0, out_pattern=None, err=None,
                  tmp_dir=False, files=(), dirs=(), absent=(), contents=None, unreadable=(),
                  terminal=False, close_after=None, like=None, skip_windows=None, env=None, fifos=(),
-                 made_dirs=None, out_any=None, netns=None, written=None):
-                 made_dirs=None, out_any=None, netns=None, classes=(), linux_out=b""):
+                 made_dirs=None, out_any=None, netns=None, written=None, classes=(), linux_out=b""):
         self.name = name
         self.args = args
         self.stdin = stdin
