@@ -103,95 +103,100 @@ int RunShortcut(Invocation& invocation) {
         throw Failure("cannot write the shortcut '" + invocation.operands()[1] + "'" + why + " (" +
                       code + ")");
     }
-    // The default value of a key under HKEY_CLASSES_ROOT; false when missing.
-    bool ReadClass(const std::string& path, std::string& value) {
-        HKEY key = nullptr;
-        if (RegOpenKeyA(HKEY_CLASSES_ROOT, path.c_str(), &key) != ERROR_SUCCESS) return false;
-        LONG size = 0;
-        LONG result = RegQueryValueA(key, nullptr, nullptr, &size);
-        std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 1) + 1, '\0');
-        size = static_cast<LONG>(buffer.size());
-        if (result == ERROR_SUCCESS) result = RegQueryValueA(key, nullptr, buffer.data(), &size);
-        RegCloseKey(key);
-        if (result != ERROR_SUCCESS) return false;
-        value.assign(buffer.data());
-        return true;
-    }
+    return kExitOk;
+}
 
-    // Five lines: what the class registry holds for the extension.
-    void WriteType(const Invocation& invocation, const std::string& extension) {
-        std::string type;
-        if (!ReadClass(extension, type))
-            throw Failure("no file type is registered for '" + extension + "'");
-        const struct {
-            const char* label;
-            std::string path;
-        } lines[] = {{"type", ""},
-                     {"description", type},
-                     {"icon", type + "\\DefaultIcon"},
-                     {"verb", type + "\\Shell"},
-                     {"command", type + "\\Shell\\Open\\Command"}};
-        for (const auto& line : lines) {
-            std::string value = type;
-            if (!line.path.empty() && !ReadClass(line.path, value)) value = "(none)";
-            invocation.Write(std::string(line.label) + " " + value + "\n");
-        }
+// --- file types -------------------------------------------------------------
+
+// The default value of a key under HKEY_CLASSES_ROOT; false when missing.
+bool ReadClass(const std::string& path, std::string& value) {
+    HKEY key = nullptr;
+    if (RegOpenKeyA(HKEY_CLASSES_ROOT, path.c_str(), &key) != ERROR_SUCCESS) return false;
+    LONG size = 0;
+    LONG result = RegQueryValueA(key, nullptr, nullptr, &size);
+    std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 1) + 1, '\0');
+    size = static_cast<LONG>(buffer.size());
+    if (result == ERROR_SUCCESS) result = RegQueryValueA(key, nullptr, buffer.data(), &size);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS) return false;
+    value.assign(buffer.data());
+    return true;
+}
+
+// Five lines: what the class registry holds for the extension.
+void WriteType(const Invocation& invocation, const std::string& extension) {
+    std::string type;
+    if (!ReadClass(extension, type))
+        throw Failure("no file type is registered for '" + extension + "'");
+    const struct {
+        const char* label;
+        std::string path;
+    } lines[] = {{"type", ""},
+                 {"description", type},
+                 {"icon", type + "\\DefaultIcon"},
+                 {"verb", type + "\\Shell"},
+                 {"command", type + "\\Shell\\Open\\Command"}};
+    for (const auto& line : lines) {
+        std::string value = type;
+        if (!line.path.empty() && !ReadClass(line.path, value)) value = "(none)";
+        invocation.Write(std::string(line.label) + " " + value + "\n");
+    }
 #if !defined(_WIN32)
-        // What the freedesktop desktop holds for the type: its MIME type when
-        // the type's package is there, and that type's default entry.
-        struct stat st;
-        const bool packaged = stat(toolbelt::posix::DesktopPackagePath(type).c_str(), &st) == 0;
-        const std::string mime_type = toolbelt::posix::DesktopMimeType(type);
-        const std::string entry = toolbelt::posix::DesktopDefaultEntry(mime_type);
-        invocation.Write("mime-type " + (packaged ? mime_type : std::string("(none)")) + "\n");
-        invocation.Write("default " + (packaged && !entry.empty() ? entry : std::string("(none)")) +
-                         "\n");
+    // What the freedesktop desktop holds for the type: its MIME type when
+    // the type's package is there, and that type's default entry.
+    struct stat st;
+    const bool packaged = stat(toolbelt::posix::DesktopPackagePath(type).c_str(), &st) == 0;
+    const std::string mime_type = toolbelt::posix::DesktopMimeType(type);
+    const std::string entry = toolbelt::posix::DesktopDefaultEntry(mime_type);
+    invocation.Write("mime-type " + (packaged ? mime_type : std::string("(none)")) + "\n");
+    invocation.Write("default " + (packaged && !entry.empty() ? entry : std::string("(none)")) +
+                     "\n");
 #endif
-    }
+}
 
-    const char kRegisterTypeHelp[] =
-        "usage: toolbelt register-type EXT COMMAND TYPE ICON DESCRIPTION\n"
-        "\n"
-        "Registers the file extension EXT (with its dot, if wanted: '.sample') as\n"
-        "the file type TYPE in the class registry (RegisterFileRelation): TYPE's\n"
-        "DESCRIPTION and ICON, and the verb Open running COMMAND \"%1\".  COMMAND\n"
-        "is taken as it is: quote a program path holding blanks yourself.  Then\n"
-        "prints what the registry holds, as query-type does.  Exits 1 when the\n"
-        "type cannot be read back (the registry refused it).\n"
-        "\n"
-        "On linux the class registry is $XDG_CONFIG_HOME/toolbelt/classes.reg, and\n"
-        "the type is also registered with the freedesktop desktop: a MIME package\n"
-        "in $XDG_DATA_HOME/mime/packages, a desktop entry in\n"
-        "$XDG_DATA_HOME/applications and the default in\n"
-        "$XDG_CONFIG_HOME/mimeapps.list.\n";
+const char kRegisterTypeHelp[] =
+    "usage: toolbelt register-type EXT COMMAND TYPE ICON DESCRIPTION\n"
+    "\n"
+    "Registers the file extension EXT (with its dot, if wanted: '.sample') as\n"
+    "the file type TYPE in the class registry (RegisterFileRelation): TYPE's\n"
+    "DESCRIPTION and ICON, and the verb Open running COMMAND \"%1\".  COMMAND\n"
+    "is taken as it is: quote a program path holding blanks yourself.  Then\n"
+    "prints what the registry holds, as query-type does.  Exits 1 when the\n"
+    "type cannot be read back (the registry refused it).\n"
+    "\n"
+    "On linux the class registry is $XDG_CONFIG_HOME/toolbelt/classes.reg, and\n"
+    "the type is also registered with the freedesktop desktop: a MIME package\n"
+    "in $XDG_DATA_HOME/mime/packages, a desktop entry in\n"
+    "$XDG_DATA_HOME/applications and the default in\n"
+    "$XDG_CONFIG_HOME/mimeapps.list.\n";
 
-    int RunRegisterType(Invocation & invocation) {
-        std::vector<std::string> texts = invocation.operands();
-        if (texts.size() != 5)
-            throw UsageError("EXT, COMMAND, TYPE, ICON and DESCRIPTION are required");
-        RegisterFileRelation(&texts[0][0], &texts[1][0], &texts[2][0], &texts[3][0], &texts[4][0]);
-        WriteType(invocation, invocation.operands()[0]);
-        return kExitOk;
-    }
+int RunRegisterType(Invocation& invocation) {
+    std::vector<std::string> texts = invocation.operands();
+    if (texts.size() != 5)
+        throw UsageError("EXT, COMMAND, TYPE, ICON and DESCRIPTION are required");
+    RegisterFileRelation(&texts[0][0], &texts[1][0], &texts[2][0], &texts[3][0], &texts[4][0]);
+    WriteType(invocation, invocation.operands()[0]);
+    return kExitOk;
+}
 
-    const char kQueryTypeHelp[] =
-        "usage: toolbelt query-type EXT\n"
-        "\n"
-        "Prints what the class registry holds for the extension EXT, one line\n"
-        "each: type, description, icon, verb and command ((none) for a key that\n"
-        "is missing); on linux also the type's MIME type on the desktop and its\n"
-        "default desktop entry in mimeapps.list ((none) when the desktop has no\n"
-        "package of the type).  Exits 1 when no type is registered for EXT.\n"
-        "\n"
-        "  toolbelt query-type .sample    type SampleFile\n"
-        "                                 description Sample document\n"
-        "                                 ...\n";
+const char kQueryTypeHelp[] =
+    "usage: toolbelt query-type EXT\n"
+    "\n"
+    "Prints what the class registry holds for the extension EXT, one line\n"
+    "each: type, description, icon, verb and command ((none) for a key that\n"
+    "is missing); on linux also the type's MIME type on the desktop and its\n"
+    "default desktop entry in mimeapps.list ((none) when the desktop has no\n"
+    "package of the type).  Exits 1 when no type is registered for EXT.\n"
+    "\n"
+    "  toolbelt query-type .sample    type SampleFile\n"
+    "                                 description Sample document\n"
+    "                                 ...\n";
 
-    int RunQueryType(Invocation & invocation) {
-        if (invocation.operands().empty()) throw UsageError("an EXT is required");
-        WriteType(invocation, invocation.operands()[0]);
-        return kExitOk;
-    }
+int RunQueryType(Invocation& invocation) {
+    if (invocation.operands().empty()) throw UsageError("an EXT is required");
+    WriteType(invocation, invocation.operands()[0]);
+    return kExitOk;
+}
 
 }  // namespace
 
