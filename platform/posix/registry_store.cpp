@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/posix/atomic_file.h"
 #include "platform/posix/errors.h"
 #include "platform/posix/xdg.h"
 
@@ -310,43 +311,17 @@ bool MakeFolders(const std::string& folder) {
     return true;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return false;
-        done += static_cast<std::size_t>(wrote);
-    }
-    return true;
-}
-
 // The lock's holder alone writes the temporary file, so it has one fixed
 // name: a writer killed half way leaves no litter, only a file the next
 // writer truncates.
-LONG Replace(const std::string& folder, const std::string& path, const std::string& text) {
-    const std::string temporary = path + ".tmp";
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return static_cast<LONG>(ErrorFromErrno(errno));
-    if (!WriteAll(fd, text) || fsync(fd) != 0) {
-        const int error = errno;
-        close(fd);
-        unlink(temporary.c_str());
-        return static_cast<LONG>(ErrorFromErrno(error, {}, ERROR_WRITE_FAULT));
-    }
-    close(fd);
-    if (rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        unlink(temporary.c_str());
-        return static_cast<LONG>(ErrorFromErrno(error));
-    }
-    // The rename itself lasts only once the folder's entry is on disk.
-    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return ERROR_SUCCESS;
+LONG Replace(const std::string& path, const std::string& text) {
+    AtomicFileOptions options;
+    options.temporary = path + ".tmp";
+    options.mode = 0600;
+    const AtomicFileResult result = ReplaceFileAtomically(path, text, options);
+    if (result.error == 0) return ERROR_SUCCESS;
+    return static_cast<LONG>(result.writing ? ErrorFromErrno(result.error, {}, ERROR_WRITE_FAULT)
+                                            : ErrorFromErrno(result.error));
 }
 
 }  // namespace
@@ -382,8 +357,7 @@ LONG UpdateRegistryStore(const std::function<bool(RegistryStore&)>& change) {
     }
     RegistryStore store;
     LONG result = ReadStoreAt(path, store);
-    if (result == ERROR_SUCCESS && change(store))
-        result = Replace(folder, path, WriteRegistryText(store));
+    if (result == ERROR_SUCCESS && change(store)) result = Replace(path, WriteRegistryText(store));
     close(lock);  // and with it the lock
     return result;
 }

@@ -4,18 +4,16 @@
 #include "platform/posix/shell_link.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <strings.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 #include <new>
-#include <random>
 #include <string>
 
+#include "platform/posix/ansi_text.h"
+#include "platform/posix/atomic_file.h"
 #include "platform/posix/desktop_entry.h"
 #include "platform/posix/errors.h"
 #include "platform/posix/native_path.h"
@@ -24,31 +22,6 @@
 namespace toolbelt::posix {
 
 namespace {
-
-// A text in the ANSI code page, in UTF-16, as the platform converts it.
-std::u16string Wide(const std::string& text) {
-    if (text.empty()) return std::u16string();
-    const int count =
-        MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    if (count <= 0) return std::u16string();
-    std::u16string wide(static_cast<std::size_t>(count), u'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], count);
-    return wide;
-}
-
-std::string Narrow(const std::u16string& text, UINT code_page) {
-    if (text.empty()) return std::string();
-    const int count = WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()),
-                                          nullptr, 0, nullptr, nullptr);
-    if (count <= 0) return std::string();
-    std::string narrow(static_cast<std::size_t>(count), '\0');
-    WideCharToMultiByte(code_page, 0, text.data(), static_cast<int>(text.size()), &narrow[0], count,
-                        nullptr, nullptr);
-    return narrow;
-}
-
-// A text in the ANSI code page, in UTF-8, as desktop entries are written.
-std::string Utf8(const std::string& text) { return Narrow(Wide(text), CP_UTF8); }
 
 // A getter's copy into the caller's buffer of cch characters, cut to fit.
 HRESULT CopyOut(const std::string& text, LPSTR buffer, int cch) {
@@ -76,60 +49,14 @@ HRESULT FromErrno(int error) {
                                              ERROR_WRITE_FAULT));
 }
 
-// Writes bytes to native, whole or not at all: into a new file of its own
-// name beside it, flushed to the disk, then renamed over it.  Nothing is
-// left behind when any step fails.
+// Writes bytes to native, whole or not at all (platform/posix/atomic_file.h),
+// in the mode the user's umask leaves of 0666, as for any new file.
 HRESULT WriteAtomically(const std::string& native, const std::string& bytes) {
     const std::size_t slash = native.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? native : native.substr(slash + 1);
     if (base.empty()) return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
-
-    // The temporary name does not hold the file's own: a name near the
-    // system's limit on one level would leave it no room.
-    static std::atomic<unsigned> counter{0};
-    std::random_device random;
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        char unique[40];
-        std::snprintf(unique, sizeof unique, ".toolbelt-%x-%x-%08x.tmp",
-                      static_cast<unsigned>(getpid()), counter++, static_cast<unsigned>(random()));
-        temp = folder + unique;
-        // The mode the user's umask leaves of 0666, as for any new file.
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return FromErrno(errno);
-    }
-    if (fd < 0) return FromErrno(EEXIST);
-
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    int error = 0;
-    while (left > 0 && error == 0) {
-        const ssize_t n = write(fd, p, left);
-        if (n < 0) {
-            if (errno != EINTR) error = errno;
-            continue;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (error == 0 && fsync(fd) != 0) error = errno;
-    if (close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && rename(temp.c_str(), native.c_str()) != 0) error = errno;
-    if (error != 0) {
-        unlink(temp.c_str());
-        return FromErrno(error);
-    }
-    // The rename reaches the disk with its folder; the file is there
-    // either way, so a folder that cannot be flushed fails nothing.
-    const int dir = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return S_OK;
+    const AtomicFileResult result = ReplaceFileAtomically(native, bytes);
+    return result.error == 0 ? S_OK : FromErrno(result.error);
 }
 
 class ShellLink final : public IShellLinkA, public IPersistFile {
@@ -229,7 +156,7 @@ public:
         }
         // The name back in the ANSI code page, the form every other file
         // call of the stand-ins hands to the system.
-        const std::string native = ToNativePath(Narrow(wide, CP_ACP).c_str());
+        const std::string native = ToNativePath(WideToCodePage(wide, CP_ACP).c_str());
         if (native.empty()) return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
         std::string bytes;
         const HRESULT made =
@@ -260,12 +187,12 @@ private:
     HRESULT ShellLinkFile(std::string* bytes) const {
         ShellLinkFields fields;
         fields.target_ansi = path_;
-        fields.target = Wide(path_);
-        fields.description = Wide(description_);
-        fields.relative_path = Wide(relative_path_);
-        fields.working_directory = Wide(working_directory_);
-        fields.arguments = Wide(arguments_);
-        fields.icon_location = Wide(icon_location_);
+        fields.target = AnsiToWide(path_);
+        fields.description = AnsiToWide(description_);
+        fields.relative_path = AnsiToWide(relative_path_);
+        fields.working_directory = AnsiToWide(working_directory_);
+        fields.arguments = AnsiToWide(arguments_);
+        fields.icon_location = AnsiToWide(icon_location_);
         fields.icon_index = icon_index_;
         fields.show_command = static_cast<std::uint32_t>(show_command_);
         fields.hotkey = hotkey_;
@@ -280,13 +207,13 @@ private:
         std::string stem = native.substr(native.rfind('/') + 1);
         stem.resize(stem.size() - (sizeof ".desktop" - 1));
         DesktopEntryFields fields;
-        fields.name = Utf8(stem);
-        fields.comment = Utf8(description_);
-        fields.exec.push_back(Utf8(ToNativePath(path_.c_str())));
-        for (std::string& argument : SplitCommandLine(Utf8(arguments_)))
+        fields.name = AnsiToUtf8(stem);
+        fields.comment = AnsiToUtf8(description_);
+        fields.exec.push_back(AnsiToUtf8(ToNativePath(path_.c_str())));
+        for (std::string& argument : SplitCommandLine(AnsiToUtf8(arguments_)))
             fields.exec.push_back(std::move(argument));
-        fields.path = Utf8(ToNativePath(working_directory_.c_str()));
-        fields.icon = Utf8(ToNativePath(icon_location_.c_str()));
+        fields.path = AnsiToUtf8(ToNativePath(working_directory_.c_str()));
+        fields.icon = AnsiToUtf8(ToNativePath(icon_location_.c_str()));
         *bytes = DesktopEntryText(fields);
         return S_OK;
     }
