@@ -1,10 +1,12 @@
-// The desktop entry of a ".desktop" shortcut, escaped so that the texts of a
-// shortcut can never add a line, a key, an argument or a field code.
+// The stand-ins' desktop entries, escaped so that the texts of a shortcut or
+// a file type can never add a line, a key, an argument or a field code.
 #include "platform/posix/desktop_entry.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include "platform/debug_assert.h"
 
 namespace toolbelt::posix {
 
@@ -62,9 +64,11 @@ std::string Escaped(const std::string& value) {
     return out;
 }
 
-// The characters for which the Exec rules want an argument quoted.
+// The characters for which the Exec rules want an argument quoted, and '\r'
+// and '=' as well, which the file-type entries have always quoted: quoting
+// more never changes what an argument reads as.
 bool IsReserved(char c) {
-    return std::strchr(" \t\n\"'\\><~|&;$*?#()`", c) != nullptr && c != '\0';
+    return std::strchr(" \t\n\r\"'\\><~|&;$*?#()`=", c) != nullptr && c != '\0';
 }
 
 // One argument of Exec, before the string escapes: quoted when empty or
@@ -125,15 +129,34 @@ std::string DesktopEntryText(const DesktopEntryFields& fields) {
     };
     line("Name", DesktopEntryValue(fields.name));
     if (!fields.comment.empty()) line("Comment", DesktopEntryValue(fields.comment));
+    line("Exec", DesktopExecValue(fields.exec, fields.field_code));
+    if (!fields.path.empty()) line("Path", DesktopEntryValue(fields.path));
+    if (!fields.icon.empty()) line("Icon", DesktopEntryValue(fields.icon));
+    if (!fields.mime_types.empty()) {
+        std::string list;
+        for (const std::string& type : fields.mime_types) {
+            // A MIME type's name holds no ';', the list's separator.
+            TOOLBELT_DEBUG_ASSERT(type.find(';') == std::string::npos);
+            list += DesktopEntryValue(type) + ";";
+        }
+        line("MimeType", list);
+    }
+    if (fields.no_display) line("NoDisplay", "true");
+    return text;
+}
+
+std::string DesktopExecValue(const std::vector<std::string>& arguments,
+                             const std::string& field_code) {
     std::string exec;
-    for (const std::string& argument : fields.exec) {
+    for (const std::string& argument : arguments) {
         if (!exec.empty()) exec += ' ';
         exec += ExecArgument(DesktopEntryValue(argument));
     }
-    line("Exec", exec);
-    if (!fields.path.empty()) line("Path", DesktopEntryValue(fields.path));
-    if (!fields.icon.empty()) line("Icon", DesktopEntryValue(fields.icon));
-    return text;
+    if (!field_code.empty()) {
+        if (!exec.empty()) exec += ' ';
+        exec += field_code;
+    }
+    return exec;
 }
 
 std::vector<std::string> SplitCommandLine(const std::string& line) {
@@ -176,6 +199,24 @@ std::vector<std::string> SplitCommandLine(const std::string& line) {
         }
         arguments.push_back(argument);
     }
+    return arguments;
+}
+
+std::vector<std::string> SplitProgramCommandLine(const std::string& line) {
+    const std::size_t n = line.size();
+    std::size_t i = 0;
+    while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i == n) return {};
+    std::string program;
+    bool quoted = false;
+    for (; i < n && (quoted || (line[i] != ' ' && line[i] != '\t')); ++i) {
+        if (line[i] == '"')
+            quoted = !quoted;
+        else
+            program += line[i];
+    }
+    std::vector<std::string> arguments = SplitCommandLine(line.substr(i));
+    arguments.insert(arguments.begin(), program);
     return arguments;
 }
 

@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/posix/ansi_text.h"
+#include "platform/posix/atomic_file.h"
+#include "platform/posix/desktop_entry.h"
 #include "platform/posix/xdg.h"
 #include "platform/win32.h"
 
@@ -21,23 +24,6 @@ extern char** environ;
 namespace toolbelt::posix {
 
 namespace {
-
-// The caller's text (ANSI code page) in UTF-8, which every freedesktop file
-// holds; what does not convert becomes U+FFFD.
-std::string ToUtf8(const std::string& ansi) {
-    if (ansi.empty()) return ansi;
-    const int size = static_cast<int>(ansi.size());
-    const int wide = MultiByteToWideChar(CP_ACP, 0, ansi.data(), size, nullptr, 0);
-    if (wide <= 0) return std::string();
-    std::u16string units(static_cast<std::size_t>(wide), u'\0');
-    MultiByteToWideChar(CP_ACP, 0, ansi.data(), size, &units[0], wide);
-    const int bytes =
-        WideCharToMultiByte(CP_UTF8, 0, units.data(), wide, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0) return std::string();
-    std::string out(static_cast<std::size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, units.data(), wide, &out[0], bytes, nullptr, nullptr);
-    return out;
-}
 
 constexpr char kReplacement[] = "\xEF\xBF\xBD";
 
@@ -54,25 +40,14 @@ bool Folders(const std::string& folder) {
 }
 
 // Written beside the file and renamed over it, so that a reader sees the
-// old file or the new one.
+// old file or the new one; readable by all, as the desktop's files are.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos || !Folders(path.substr(0, slash))) return false;
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(&temporary[0]);
-    if (fd < 0) return false;
-    bool ok = fchmod(fd, 0644) == 0;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        ok = wrote > 0;
-        if (ok) done += static_cast<std::size_t>(wrote);
-    }
-    ok = close(fd) == 0 && ok;
-    if (ok) ok = rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) unlink(temporary.c_str());
-    return ok;
+    AtomicFileOptions options;
+    options.mode = 0644;
+    options.exact_mode = true;
+    return ReplaceFileAtomically(path, bytes, options).error == 0;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
@@ -145,6 +120,15 @@ void UpdateMimeDatabase(const std::string& mime_folder) {
     posix_spawn_file_actions_destroy(&actions);
 }
 
+// The command's program, its backslashes made '/', and its arguments.
+std::vector<std::string> ExecArguments(const std::string& command) {
+    std::vector<std::string> args = SplitProgramCommandLine(command);
+    if (!args.empty())
+        for (char& c : args[0])
+            if (c == '\\') c = '/';
+    return args;
+}
+
 bool Homes(std::string& data, std::string& config) {
     std::string home;
     if (!HomeFolder(home)) return false;
@@ -181,95 +165,8 @@ std::string DesktopEntryId(const std::string& type) {
     return "toolbelt-" + DesktopTypeName(type) + ".desktop";
 }
 
-std::vector<std::string> SplitWindowsCommandLine(const std::string& command) {
-    std::vector<std::string> args;
-    std::size_t i = 0;
-    const std::size_t n = command.size();
-    auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (i < n && blank(command[i])) ++i;
-    if (i == n) return args;
-    // The program's name: quotes group, and a backslash is only itself.
-    std::string program;
-    bool quoted = false;
-    for (; i < n && (quoted || !blank(command[i])); ++i) {
-        if (command[i] == '"')
-            quoted = !quoted;
-        else
-            program += command[i];
-    }
-    args.push_back(program);
-    for (;;) {
-        while (i < n && blank(command[i])) ++i;
-        if (i == n) break;
-        std::string arg;
-        quoted = false;
-        while (i < n && (quoted || !blank(command[i]))) {
-            std::size_t slashes = 0;
-            while (i < n && command[i] == '\\') {
-                ++slashes;
-                ++i;
-            }
-            if (i < n && command[i] == '"') {
-                // 2n backslashes and a quote: n backslashes, and the quote
-                // groups; 2n+1: n backslashes and a literal quote.
-                arg.append(slashes / 2, '\\');
-                if (slashes % 2 == 1)
-                    arg += '"';
-                else
-                    quoted = !quoted;
-                ++i;
-            } else {
-                arg.append(slashes, '\\');
-                if (i < n && (quoted || !blank(command[i]))) arg += command[i++];
-            }
-        }
-        args.push_back(arg);
-    }
-    return args;
-}
-
 std::string DesktopExec(const std::string& command) {
-    std::vector<std::string> args = SplitWindowsCommandLine(command);
-    if (!args.empty())
-        for (char& c : args[0])
-            if (c == '\\') c = '/';
-    std::string exec;
-    for (const std::string& arg : args) {
-        // The desktop-entry rules: an argument holding a reserved character
-        // is quoted, and inside quotes '"', '`', '$' and '\' are escaped.
-        const bool quote =
-            arg.empty() || arg.find_first_of(" \t\n\r\"'\\><~|&;$*?#()`=") != std::string::npos;
-        std::string word;
-        for (const char c : arg) {
-            if (quote && (c == '"' || c == '`' || c == '$' || c == '\\')) word += '\\';
-            // A lone '%' would be a field code, which the desktop fills in.
-            if (c == '%') word += '%';
-            word += c;
-        }
-        if (!exec.empty()) exec += ' ';
-        exec += quote ? "\"" + word + "\"" : word;
-    }
-    return exec + (exec.empty() ? "%f" : " %f");
-}
-
-std::string DesktopEntryValue(const std::string& utf8) {
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case ' ': out += i == 0 ? "\\s" : " "; break;
-        default:
-            if (IsOtherControl(c))
-                out += kReplacement;
-            else
-                out += static_cast<char>(c);
-        }
-    }
-    return out;
+    return DesktopExecValue(ExecArguments(command), "%f");
 }
 
 std::string XmlEscape(const std::string& utf8) {
@@ -343,8 +240,8 @@ void RegisterFileTypeWithDesktop(const char* extension, const char* command, con
     if (!Homes(data, config)) return;
     const std::string mime_type = DesktopMimeType(type);
     const std::string entry_id = DesktopEntryId(type);
-    const std::string comment = ToUtf8(description != nullptr ? description : "");
-    const std::string icon_text = ToUtf8(icon != nullptr ? icon : "");
+    const std::string comment = AnsiToUtf8(description != nullptr ? description : "");
+    const std::string icon_text = AnsiToUtf8(icon != nullptr ? icon : "");
 
     std::string package =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -353,16 +250,18 @@ void RegisterFileTypeWithDesktop(const char* extension, const char* command, con
         mime_type + "\">\n";
     if (!comment.empty()) package += "    <comment>" + XmlEscape(comment) + "</comment>\n";
     if (!icon_text.empty()) package += "    <icon name=\"" + XmlEscape(icon_text) + "\"/>\n";
-    package += "    <glob pattern=\"" + XmlEscape("*" + ToUtf8(extension)) + "\"/>\n";
+    package += "    <glob pattern=\"" + XmlEscape("*" + AnsiToUtf8(extension)) + "\"/>\n";
     package += "  </mime-type>\n</mime-info>\n";
 
-    std::string entry = "[Desktop Entry]\nType=Application\nName=" +
-                        DesktopEntryValue(comment.empty() ? ToUtf8(type) : comment) + "\n";
-    if (!comment.empty()) entry += "Comment=" + DesktopEntryValue(comment) + "\n";
-    entry +=
-        "Exec=" + DesktopEntryValue(DesktopExec(ToUtf8(command != nullptr ? command : ""))) + "\n";
-    if (!icon_text.empty()) entry += "Icon=" + DesktopEntryValue(icon_text) + "\n";
-    entry += "MimeType=" + mime_type + ";\nNoDisplay=true\n";
+    DesktopEntryFields fields;
+    fields.name = comment.empty() ? AnsiToUtf8(type) : comment;
+    fields.comment = comment;
+    fields.exec = ExecArguments(AnsiToUtf8(command != nullptr ? command : ""));
+    fields.field_code = "%f";
+    fields.icon = icon_text;
+    fields.mime_types.push_back(mime_type);
+    fields.no_display = true;
+    const std::string entry = DesktopEntryText(fields);
 
     WriteFileAtomically(data + "/mime/packages/toolbelt-" + DesktopTypeName(type) + ".xml",
                         package);

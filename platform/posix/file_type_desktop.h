@@ -31,16 +31,11 @@ std::string DesktopMimeType(const std::string& type);
 // "toolbelt-" and DesktopTypeName(type) and ".desktop".
 std::string DesktopEntryId(const std::string& type);
 
-// A Windows command line's arguments, split as Windows' own programs split
-// theirs (quotes group, backslashes escape a quote only).
-std::vector<std::string> SplitWindowsCommandLine(const std::string& command);
 // The desktop entry's Exec value for the application command: the program
-// (its backslashes made '/') and its arguments, each quoted by the
-// desktop-entry rules where it must be, '%' doubled, then " %f".
+// (its backslashes made '/') and its arguments as SplitProgramCommandLine
+// splits them, made an Exec value by DesktopExecValue with "%f"
+// (desktop_entry.h).
 std::string DesktopExec(const std::string& command);
-// The text as a desktop-entry string value: '\', line breaks and tabs
-// escaped, a leading blank escaped, other control characters replaced.
-std::string DesktopEntryValue(const std::string& utf8);
 // The text for XML character data or a quoted attribute.
 std::string XmlEscape(const std::string& utf8);
 
