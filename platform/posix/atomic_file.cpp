@@ -54,10 +54,9 @@ AtomicFileResult ReplaceFileAtomically(const std::string& path, const std::strin
     const std::string folder =
         slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     std::string temp = options.temporary;
-    const int fd =
-        temp.empty()
-            ? CreateUnique(folder, options.mode, temp)
-            : open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, options.mode);
+    const int fd = temp.empty()
+                       ? CreateUnique(folder, options.mode, temp)
+                       : open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, options.mode);
     if (fd < 0) {
         result.error = errno;
         return result;
