@@ -104,6 +104,11 @@ TEST(RegisterFileRelationDesktop, ExecKeepsEachArgumentWhole) {
         {"\"C:\\Program Files\\v.exe\" -n", "\"C:/Program Files/v.exe\" -n %f"},
         {"app \"a b\" 50% $x \\\"q", "app \"a b\" 50%% \"\\$x\" \"\\\"q\" %f"},
         {"", "%f"},
+        // The program's backslashes are only themselves, even before its
+        // closing quote; an argument's follow the argument rules, where two
+        // quotes inside quotes are one literal quote.
+        {"\"C:\\Tools\\\" \"a\"\"b\" c\\\\\"d\"", "C:/Tools/ \"a\\\"b\" \"c\\\\d\" %f"},
+        {"app --size=10", "app \"--size=10\" %f"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(toolbelt::posix::DesktopExec(c.command), c.exec) << c.command;
