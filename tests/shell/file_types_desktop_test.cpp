@@ -87,9 +87,15 @@ TEST(RegisterFileRelationDesktop, TheDesktopsToolsAcceptItAndNameTheDefault) {
                                 " XDG_CONFIG_HOME=" + Quoted(registry.config()) +
                                 " XDG_DATA_DIRS=/nonexistent ";
         EXPECT_EQ(Capture(env + "gio mime " + Quoted(mime), out), 0) << out;
-        EXPECT_NE(out.find("Default application for “" + mime +
-                           "”: " + toolbelt::posix::DesktopEntryId(c.type)),
-                  std::string::npos)
+        // gio quotes the type with the locale's quotation marks (“”, or '?'
+        // where the locale has no such characters): only the type and the
+        // entry are compared.
+        const std::string line = out.substr(0, out.find('\n'));
+        const std::string named = ": " + toolbelt::posix::DesktopEntryId(c.type);
+        EXPECT_EQ(line.rfind("Default application for ", 0), 0u) << env << out;
+        EXPECT_NE(line.find(mime), std::string::npos) << env << out;
+        EXPECT_TRUE(line.size() >= named.size() &&
+                    line.compare(line.size() - named.size(), named.size(), named) == 0)
             << env << out;
     }
 }

@@ -397,9 +397,11 @@ TEST_F(Shortcut, LinuxShellLinkFileReadsBackUnderWine) {
             const std::size_t end = output.find_first_of("\r\n", at);
             return output.substr(at + key.size() + 1, end - at - key.size() - 1);
         };
+        const std::string index = field("icon_index");
+        ASSERT_NE(index, "(none)") << "the reader's answer is not all there:\n" << output;
         const ShortcutFields read = {
             field("target"),      field("arguments"), field("working_directory"),
-            field("description"), field("icon_file"), std::stoi(field("icon_index"))};
+            field("description"), field("icon_file"), std::stoi(index)};
         ExpectSame(read, given);
     }
 #endif
