@@ -272,7 +272,7 @@ struct Section {
 // The sections in file order, placed: a first one that holds nothing of
 // interest, so that every RVA is mapped through a section other than the
 // first; the resource section (always the second); and the data's own
-// section when the spec asks for one.  The resources' data entries get
+// section when the image description (ImageSpec) asks for one.  The resources' data entries get
 // their RVAs here.
 struct SectionLayout {
     std::vector<Section> sections;
