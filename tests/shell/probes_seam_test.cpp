@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shell/probes.h"
+#include "support/guarded_buffer.h"
 #include "support/seam_fake.h"
 
 using toolbelt::MemoryCalls;
@@ -89,17 +90,8 @@ struct FakeNetbios {
 
 const NetbiosCalls kFakeNetbios = {FakeNetbios::Netbios};
 
-// Room past the 18 bytes the text needs, filled with '#' to see what is
-// written.
-struct Output {
-    char bytes[32];
-    Output() { std::memset(bytes, '#', sizeof bytes); }
-    bool Untouched() const {
-        for (char c : bytes)
-            if (c != '#') return false;
-        return true;
-    }
-};
+// The caller's buffer, with room past the 18 bytes the text needs.
+using Output = toolbelt_test::GuardedBuffer;
 
 // The bytes of a cleared control block with the status query's fields set.
 NCB StatusBlock(UCHAR lana, PUCHAR buffer) {

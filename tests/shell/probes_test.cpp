@@ -26,6 +26,7 @@
 
 #include "Toolbelt.h"
 #include "platform/win32.h"
+#include "support/guarded_buffer.h"
 
 namespace {
 
@@ -97,16 +98,8 @@ std::vector<Interface> Interfaces() {
 
 #endif
 
-// The output buffer, with room past the text filled with '#'.
-struct Output {
-    char bytes[32];
-    Output() { std::memset(bytes, '#', sizeof bytes); }
-    bool Untouched() const {
-        for (char c : bytes)
-            if (c != '#') return false;
-        return true;
-    }
-};
+// The caller's buffer, with room past the 18 bytes the text needs.
+using Output = toolbelt_test::GuardedBuffer;
 
 }  // namespace
 

@@ -272,8 +272,8 @@ struct Section {
 // The sections in file order, placed: a first one that holds nothing of
 // interest, so that every RVA is mapped through a section other than the
 // first; the resource section (always the second); and the data's own
-// section when the image description (ImageSpec) asks for one.  The resources' data entries get
-// their RVAs here.
+// section when the image description (ImageSpec) asks for one.  The
+// resources' data entries get their RVAs here.
 struct SectionLayout {
     std::vector<Section> sections;
     std::size_t data_section = 1;  // the section holding the resources' data
