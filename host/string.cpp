@@ -63,8 +63,12 @@ void AddRef(char* text) noexcept {
 
 void Release(char* text) noexcept {
     Block* b = BlockOf(text);
-    if (b->refs.load(std::memory_order_relaxed) == kStatic) return;
-    if (b->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    const int refs = b->refs.load(std::memory_order_acquire);
+    if (refs == kStatic) return;
+    // The only reference is the caller's, so no other thread can take one
+    // meanwhile: the block is freed without the locked decrement, which
+    // dropping an array of unshared strings would otherwise pay for each.
+    if (refs == 1 || b->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         b->refs.~atomic();
         std::free(b);
     }
@@ -135,6 +139,23 @@ CStringT& CStringT::operator=(CStringT&& other) noexcept {
         other.m_pszData = EmptyText();
     }
     return *this;
+}
+
+void CStringT::SetString(const char* text, int length) {
+    if (!text || length < 0) length = 0;
+    Block* b = BlockOf(m_pszData);
+    // The static empty block has no room and is never written.
+    if (b->refs.load(std::memory_order_acquire) == 1 && b->capacity >= length) {
+        // memmove: text may lie in this block.
+        if (length > 0) std::memmove(m_pszData, text, static_cast<std::size_t>(length));
+        b->length = length;
+        m_pszData[length] = '\0';
+        return;
+    }
+    // Copied before the old block goes: text may lie in it.
+    char* fresh = NewText(text, static_cast<std::size_t>(length));
+    Release(m_pszData);
+    m_pszData = fresh;
 }
 
 int CStringT::GetLength() const noexcept { return BlockOf(m_pszData)->length; }

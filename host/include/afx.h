@@ -41,6 +41,13 @@ public:
     CStringT& operator=(const CStringT& other) noexcept;
     CStringT& operator=(CStringT&& other) noexcept;
 
+    // The text becomes exactly length bytes from text (NULs included; null
+    // or length <= 0 gives the empty text).  text may lie inside this
+    // string.  Writes into the string's own block when no other string
+    // shares it and it has room, so that refilling a string costs no
+    // allocation.
+    void SetString(const char* text, int length);
+
     // The text, NUL-terminated, valid until this string changes.
     operator const char*() const noexcept { return m_pszData; }
     const char* GetString() const noexcept { return m_pszData; }
@@ -151,6 +158,11 @@ public:
 
     const CStringT& operator[](INT_PTR i) const { return GetAt(i); }
     CStringT& operator[](INT_PTR i) { return ElementAt(i); }
+
+    // The elements, contiguous in index order, valid until the array's size
+    // changes; null for an empty array.
+    const CStringT* GetData() const noexcept { return m_pData; }
+    CStringT* GetData() noexcept { return m_pData; }
 
 private:
     CStringT* m_pData;

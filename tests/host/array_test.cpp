@@ -28,6 +28,19 @@ TEST(CStringArray, GrowAndEmpty) {
     EXPECT_THROW(a.GetAt(0), std::out_of_range);
 }
 
+TEST(CStringArray, GetDataIsTheElementsInOrder) {
+    CStringArray a;
+    EXPECT_EQ(a.GetData(), nullptr);
+    for (const char* e : {"one", "two", "three"}) a.Add(e);
+    CStringT* data = a.GetData();
+    ASSERT_NE(data, nullptr);
+    for (INT_PTR i = 0; i < a.GetSize(); ++i) EXPECT_EQ(&data[i], &a[i]);
+    data[1] = "TWO";
+    EXPECT_EQ(a[1], "TWO");
+    const CStringArray& view = a;
+    EXPECT_EQ(view.GetData(), data);
+}
+
 TEST(CStringArray, ManyElementsKeepTheirText) {
     CStringArray a;
     for (int i = 0; i < 5000; ++i) a.Add(std::to_string(i).c_str());

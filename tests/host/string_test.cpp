@@ -108,6 +108,47 @@ TEST(CStringT, CopyOnWrite) {
     EXPECT_EQ(d, "Xhared");
 }
 
+TEST(CStringT, SetString) {
+    // Exactly the bytes given, NULs among them; null or a negative length
+    // gives the empty text.
+    CStringT s;
+    s.SetString("ab\0cd", 5);
+    EXPECT_EQ(std::string(s.GetString(), static_cast<std::size_t>(s.GetLength())),
+              std::string("ab\0cd", 5));
+    s.SetString(nullptr, 3);
+    EXPECT_EQ(s.GetLength(), 0);
+    s.SetString("xyz", -1);
+    EXPECT_EQ(s.GetLength(), 0);
+
+    // A string of its own with room is written in place; a shared one is
+    // copied first, and its sharer keeps the old text.
+    CStringT own("a longer text");
+    const char* const block = own.GetString();
+    own.SetString("short", 5);
+    EXPECT_EQ(own, "short");
+    EXPECT_EQ(own.GetString(), block);
+    own.SetString("", 0);
+    EXPECT_EQ(own, "");
+    CStringT sharer(own = "shared");
+    own.SetString("other", 5);
+    EXPECT_EQ(own, "other");
+    EXPECT_EQ(sharer, "shared");
+    own.SetString("a text longer than the block", 28);
+    EXPECT_EQ(own, "a text longer than the block");
+
+    // From inside itself, in place and into a larger block.
+    own.SetString(own.GetString() + 2, 4);
+    EXPECT_EQ(own, "text");
+    CStringT whole("abc");
+    whole.SetString(whole.GetString() + 1, 2);
+    EXPECT_EQ(whole, "bc");
+    CStringT grow("abc");
+    CStringT keep(grow);
+    grow.SetString(grow.GetString(), 3);
+    EXPECT_EQ(grow, "abc");
+    EXPECT_EQ(keep, "abc");
+}
+
 TEST(CStringT, LeftRightMid) {
     // Counts and starts outside the text are clamped to it.
     const CStringT s("C:\\App\\host.exe");
