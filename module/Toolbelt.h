@@ -140,6 +140,36 @@ TOOLBELT_API CStringT UrlDecode(const char* text);
 TOOLBELT_API std::basic_string<char> URLDecode(const std::basic_string<char>& text);
 
 // ---------------------------------------------------------------------------
+// Splitting text.
+// ---------------------------------------------------------------------------
+
+// Cuts input at every byte equal to separator and puts the pieces, in
+// order, into output, replacing whatever it held; gives output's size
+// afterwards, the number of pieces.  Every separator ends one piece, so a
+// leading separator gives an empty first piece and two in a row an empty
+// piece between them; a separator as the last byte ends the last piece
+// without starting another; an empty input gives no piece at all, and an
+// input without the separator one piece, the whole input.  The whole of
+// input is read, NULs included: a NUL separator cuts at the NULs a CStringT
+// holds inside its text (never at the terminator), and any other separator
+// keeps them in the pieces.
+// The match is byte for byte and case-sensitive, and knows no code page: in
+// a double-byte ANSI code page a separator that is also a trail byte (936's
+// trail bytes run from 0x40 to 0xFE, so '\' 0x5C and '|' 0x7C among them)
+// cuts inside a character, as CStringT::Find finds it there; a separator
+// with the high bit set ('\xA1') is that byte.  input may be one of
+// output's own elements (Split(arr[0], arr, ',')): the pieces are those of
+// the input as it was at the call.  The pieces are written over the
+// elements output held, into their own blocks where no other string shares
+// them and they have room: an array split into again and again allocates
+// little.  A failed allocation throws the host's std::bad_alloc and leaves
+// output empty, never holding part of the pieces.
+//   Split("a,,b,", out, ',')  -> 3: "a", "", "b"
+//   Split(",", out, ',')      -> 1: ""
+//   Split("", out, ',')       -> 0
+TOOLBELT_API int Split(const CStringT& input, CStringArray& output, char separator);
+
+// ---------------------------------------------------------------------------
 // Application paths, well-known folders, temporary names, directories.
 //
 // Paths are narrow texts in the ANSI code page with the backslash as their

@@ -55,6 +55,12 @@ inline std::size_t FirstMarked(Word mask) noexcept {
            8;
 }
 
+// mask without the first byte, in memory order, that FirstMarked names.
+inline Word WithoutFirstMarked(Word mask) noexcept {
+    if (LittleEndian()) return mask & (mask - 1);
+    return mask & ~(Word(0x80) << (8 * (kBytes - 1 - FirstMarked(mask))));
+}
+
 // The number of bytes with the high bit set among the n bytes at p.  Counts
 // gather per byte lane for up to 255 words before they are summed, so that
 // each word costs three operations.

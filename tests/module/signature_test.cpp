@@ -42,6 +42,8 @@ static_assert(
     kSame<decltype(&URLDecode), std::basic_string<char> (*)(const std::basic_string<char>&)>,
     "URLDecode");
 
+static_assert(kSame<decltype(&Split), int (*)(const CStringT&, CStringArray&, char)>, "Split");
+
 static_assert(kSame<decltype(&GetAppExePath), CStringT (*)()>, "GetAppExePath");
 static_assert(kSame<decltype(&GetAppExeFileName), CStringT (*)()>, "GetAppExeFileName");
 static_assert(kSame<decltype(&GetAppExePathName), CStringT (*)()>, "GetAppExePathName");
