@@ -116,6 +116,40 @@ all=""
 for ((b = 1; b < 256; b++)); do all+=$(printf '\\x%02X' $b); done
 seed $target every-byte "$all"
 
+# ---- Split ---------------------------------------------------------------------
+# Three bytes of choices, then the text: [0] the separator, [1] how the call
+# is made (bits 0-1: the input a string of its own, one of the array's
+# elements, a copy of one, an element a string outside shares; 4: a second
+# split into the same array; 8: a piece kept across it), [2] the elements
+# the array holds first (low three bits) and which of them is the input
+# (the bits above).
+target=fuzz_split
+split_seed() {  # split_seed NAME SEPARATOR MODE HELD TEXT
+  seed $target "$1" "$2$(printf '\\x%02X\\x%02X' "$3" "$4")$5"
+}
+split_seed three , 0 0 'a,b,c'
+split_seed empty-between , 0 0 'a,,b'
+split_seed leading , 0 0 ',a'
+split_seed trailing , 0 0 'a,'
+split_seed trailing-two , 0 0 'a,,'
+split_seed separator-alone , 0 0 ','
+split_seed two-separators , 0 0 ',,'
+split_seed no-separator , 0 0 'abc'
+split_seed empty-into-elements , 0 3 ''
+split_seed case-sensitive A 0 0 'aAa'
+split_seed own-only-element , 1 0 'a,b,c'
+split_seed own-later-element , 1 $(((2 << 3) | 4)) 'x,,y,z'
+split_seed own-element-copy , 2 $(((1 << 3) | 3)) 'p,q,r,s,t,u,v,w,x'
+split_seed own-element-shared , 3 $(((3 << 3) | 5)) 'one,two'
+split_seed again-with-a-kept-piece , 12 5 'one,two,three,four,five,six,seven'
+split_seed gbk-trail-backslash '\\' 0 0 'a\x95\x5Cb\x95\x5C'
+split_seed gbk-trail-bar '|' 0 0 'a\x81\x7Cb'
+split_seed high-bit-separator '\xA1' 0 0 'x\xA1y\xA1\xA1z'
+split_seed nul-separator '\0' 0 0 'a\0b\0\0c\0'
+split_seed nul-inside-pieces , 0 0 'a\0b,c\0'
+split_seed short-pieces , 4 2 "$(repeat 500 'abc,')abc"
+split_seed long-pieces , 12 6 "$(repeat 20 "$(repeat 200 p),")"
+
 # ---- the code-page services ---------------------------------------------------
 # Four bytes of choices, then the text: [0] the code page (an index into the
 # target's list), [1] mode (1: NUL-terminated, 2: MB_ERR_INVALID_CHARS,
