@@ -224,8 +224,8 @@ const std::string& Invocation::Required(const char* option) const {
     return *value;
 }
 
-std::string Invocation::Text() const {
-    if (!operands_.empty()) return operands_[0];
+std::string Invocation::Text(std::size_t index) const {
+    if (index < operands_.size()) return operands_[index];
     std::string text;
     char chunk[65536];
     for (;;) {

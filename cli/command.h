@@ -91,7 +91,10 @@ public:
 
     // The text to work on: the first operand when there is one, else all of
     // standard input, byte for byte.
-    std::string Text() const;
+    std::string Text() const { return Text(0); }
+    // The same for a subcommand whose text follows other operands: the
+    // operand at index when there is one, else all of standard input.
+    std::string Text(std::size_t index) const;
 
     // Writes bytes to standard output exactly as they are, at once.  A
     // subcommand writes only through here, never through stdio's stdout:

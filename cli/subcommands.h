@@ -6,11 +6,12 @@
 
 namespace toolbelt_cli {
 
-// text_commands.cpp: the URL codec and the code-page conversion.
+// text_commands.cpp: the URL codec, the code-page conversion and splitting.
 extern const Subcommand kUrlEncode;
 extern const Subcommand kUrlDecode;
 extern const Subcommand kIsUtf8;
 extern const Subcommand kConvert;
+extern const Subcommand kSplit;
 
 // path_commands.cpp: the executable's place, folders, temporary names,
 // directories.

@@ -1,4 +1,4 @@
-// The text family: the URL codec and the code-page conversion.
+// The text family: the URL codec, the code-page conversion and splitting.
 #include <climits>
 #include <string>
 
@@ -238,6 +238,52 @@ int RunConvert(Invocation& invocation) {
     return kExitOk;
 }
 
+// --- split ------------------------------------------------------------------
+
+const Option kSplitOptions[] = {{"count", nullptr}, {nullptr, nullptr}};
+
+const char kSplitHelp[] =
+    "usage: toolbelt split [--count] SEP [TEXT]\n"
+    "\n"
+    "Cuts TEXT at every SEP (Split) and prints the pieces in order, each\n"
+    "followed by a newline, so a piece that holds newlines spans lines.  SEP is\n"
+    "exactly one character of one byte, matched byte for byte and\n"
+    "case-sensitive: in a double-byte code page it also matches the second\n"
+    "byte of a character.  Every SEP ends a piece: one at the start gives an\n"
+    "empty first piece and two in a row an empty piece between them, but one\n"
+    "at the very end gives no empty last piece, and an empty TEXT no piece at\n"
+    "all.  Unlike the other text commands, the whole text is read, NUL bytes\n"
+    "included, which stay in the pieces.\n"
+    "\n"
+    "  --count  print the number of pieces instead, and a newline\n"
+    "\n"
+    "  toolbelt split , \"a,,b,\"             a, an empty line, b\n"
+    "  toolbelt split --count , \"a,,b,\"     3\n"
+    "  printf 'x;y\\n' | toolbelt split ';'  x, then y and its newline\n";
+
+int RunSplit(Invocation& invocation) {
+    // Checked before the text is read, so that a wrong SEP does not wait for
+    // standard input first.
+    if (invocation.operands().empty()) throw UsageError("needs SEP, the separator (one character)");
+    const std::string& sep = invocation.operands()[0];
+    if (sep.size() != 1)
+        throw UsageError("SEP must be exactly one character of one byte, not '" + sep + "'");
+    const CStringT text = ToCString(invocation.Text(1));
+    CStringArray pieces;
+    const int count = Split(text, pieces, sep[0]);
+    if (invocation.Given("count")) {
+        invocation.Write(std::to_string(count) + "\n");
+        return kExitOk;
+    }
+    std::string out;
+    for (INT_PTR i = 0; i < pieces.GetSize(); ++i) {
+        out.append(pieces[i].GetString(), static_cast<std::size_t>(pieces[i].GetLength()));
+        out += '\n';
+    }
+    invocation.Write(out);
+    return kExitOk;
+}
+
 }  // namespace
 
 const Subcommand kUrlEncode = {
@@ -256,5 +302,9 @@ const Subcommand kIsUtf8 = {
 const Subcommand kConvert = {
     "convert", "convert text between code pages (UTF8Convert)", kConvertHelp, kConvertOptions, 1,
     RunConvert};
+
+const Subcommand kSplit = {"split",    "cut text at a separator, one piece a line (Split)",
+                           kSplitHelp, kSplitOptions,
+                           2,          RunSplit};
 
 }  // namespace toolbelt_cli

@@ -259,6 +259,27 @@ CASES = [
          status=2, err=r"bad code page 'cp1200'"),
     Case("convert.name-with-blank", ["convert", "--from", "utf8 ", "--to", "gbk", "abc"],
          status=2, err=r"bad code page 'utf8 '"),
+    # split: one piece a line, each with its newline
+    Case("split.pieces", ["split", ",", "a,,b"], stdin=b"not read", out=b"a\n\nb\n"),
+    Case("split.comma-table-count", ["split", "--count", ",", "a,,"], out=b"2\n"),
+    # A separator at the very end gives no empty last piece; an empty text no piece.
+    Case("split.trailing-separator", ["split", ",", "a,"], out=b"a\n"),
+    Case("split.separator-alone", ["split", ",", ","], out=b"\n"),
+    Case("split.empty-text", ["split", ",", ""], stdin=b"x,y", out=b""),
+    Case("split.empty-text-count", ["split", ",", "--count", ""], out=b"0\n"),
+    Case("split.case-sensitive", ["split", "A", "aAa"], out=b"a\na\n"),
+    Case("split.dash-separator", ["split", "--", "-", "a-b"], out=b"a\nb\n"),
+    # Standard input whole: its line end stays in the last piece, its NULs in theirs.
+    Case("split.stdin", ["split", ";"], stdin=b"x;y\n", out=b"x\ny\n\n"),
+    Case("split.stdin-nul", ["split", ","], stdin=b"a\0b,c", out=b"a\0b\nc\n"),
+    # 95 5C is one character of code page 936 whose second byte is a backslash.
+    Case("split.trail-byte", ["split", "\\"], stdin=b"a\x95\x5cb", out=b"a\x95\nb\n"),
+    Case("split.no-separator", ["split"], status=2, err=r"toolbelt split: needs SEP"),
+    Case("split.separator-too-long", ["split", ",,", "a"], status=2, err=r"SEP must be exactly one character"),
+    Case("split.separator-empty", ["split", "", "a"], status=2, err=r"SEP must be exactly one character"),
+    Case("split.count-takes-no-value", ["split", "--count=1", ",", "a"], status=2,
+         err=r"option --count takes no value"),
+    Case("split.too-many", ["split", ",", "a", "b"], status=2, err=r"too many arguments: 'b'"),
     # help
     Case("help.overview", ["--help"], out=None,
          out_pattern=r"(?s)usage: toolbelt COMMAND.*toolbelt --version.*url-encode.*url-decode.*is-utf8.*convert"),
@@ -503,6 +524,7 @@ for command, pattern in (
         ("url-encode", r"ends at its first NUL byte"),
         ("url-decode", r"first NUL byte"),
         ("convert", r"ends at its first NUL byte"),
+        ("split", r"(?s)at the very end gives no empty last piece.*NUL bytes included"),
         ("folders", r"(?s)two separators.*not tidied: callers of the library may compare"),
         ("temp-name", r"(?s)That file stays behind")):
     # The help texts are wrapped: a blank in the pattern is any white space.
