@@ -33,6 +33,13 @@ int main() {
     std::printf("URLDecode=%s\n", URLDecode("x%41+y").c_str());
     std::printf("UTF8Convert=%s\n", UTF8Convert("plain", 65001, 65001).GetString());
 
+    CStringArray pieces;
+    pieces.Add("held before");
+    const int count = Split("a,,b,", pieces, ',');
+    std::printf("Split=%d:", count);
+    for (INT_PTR i = 0; i < pieces.GetSize(); ++i) std::printf("[%s]", pieces[i].GetString());
+    std::printf("\n");
+
     std::printf("derived URL_GBK_Decode=%s\n", HostDecoder::Raw("%41%42c").c_str());
     std::printf("derived URL_IS_UTF8=%d %d\n", HostDecoder::LooksLikeUtf8("%E4%B8%AD") ? 1 : 0,
                 HostDecoder::LooksLikeUtf8("abc") ? 1 : 0);
