@@ -10,6 +10,7 @@
 #include "platform/posix/win32_com.h"
 #include "platform/posix/win32_files.h"
 #include "platform/posix/win32_folders.h"
+#include "platform/posix/win32_gdi.h"
 #include "platform/posix/win32_memory.h"
 #include "platform/posix/win32_module.h"
 #include "platform/posix/win32_netbios.h"
