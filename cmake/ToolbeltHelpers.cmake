@@ -183,6 +183,10 @@ function(toolbelt_private_link_flags out_var)
       if(CMAKE_MATCH_1 STREQUAL "uc")
         list(APPEND flags -licudata)
       endif()
+    elseif(item MATCHES "/lib([A-Za-z0-9_+-]+)\\.(so|a)$")
+      # A library by its path, as pkg-config's imported targets (Cairo's)
+      # name theirs.
+      list(APPEND flags -l${CMAKE_MATCH_1})
     elseif(item MATCHES "^[A-Za-z0-9_.+-]+$")
       # A system library by name (the Win32 import libraries).
       list(APPEND flags -l${item})

@@ -24,10 +24,10 @@
 //
 // What it leaves out: pen styles other than PS_SOLID and PS_NULL, hatched
 // and pattern brushes, mapping modes, clipping regions, raster operations
-// other than copying, fonts, palettes and monochrome bitmaps (a DC's first,
-// default bitmap is 1 x 1; every bitmap made here is 32-bit).  All calls may
-// be made from any thread; one DC is drawn on by one thread at a time, as
-// on Windows.
+// other than copying, fonts, palettes and bitmaps of other depths (the DCs'
+// monochrome default bitmap aside, every bitmap here is 32-bit).  All calls
+// may be made from any thread; one DC is drawn on by one thread at a time,
+// as on Windows.
 #ifndef TOOLBELT_HOST_AFXHOST_GDI_H
 #define TOOLBELT_HOST_AFXHOST_GDI_H
 
@@ -145,58 +145,84 @@ static_assert(sizeof(RECT) == 16 && sizeof(POINT) == 8, "Windows' layout");
 #  define CLR_INVALID 0xFFFFFFFF
 #  define HGDI_ERROR ((HGDIOBJ)(INT_PTR)-1)
 
-// A memory DC holding the default 1 x 1 bitmap, the stock BLACK_PEN and
-// WHITE_BRUSH.  hdc is NULL or any DC (only checked: every DC here is
-// alike); a bad hdc gives NULL.
+// A memory DC holding the default bitmap, the stock BLACK_PEN and
+// WHITE_BRUSH.  The default bitmap is Windows' stock one: 1 x 1,
+// monochrome (a colour drawn becomes the nearer of black and white), black
+// at first, and one bitmap shared by every DC that holds it.  hdc is NULL or
+// any DC (only checked: every DC here is alike); a bad hdc gives NULL.
 AFX_HOST_API HDC CreateCompatibleDC(HDC hdc);
 // Frees the DC; the objects selected into it stay, and those deleted while
 // selected are freed now.  FALSE for a bad handle.
 AFX_HOST_API BOOL DeleteDC(HDC hdc);
-// A 32-bit bitmap of cx x cy pixels, all black.  NULL for a bad DC, a size
-// below 1 or one too large to allocate.
+// A 32-bit bitmap of cx x |cy| pixels, all black, as Windows makes one for
+// a DC holding a 32-bit bitmap (on Windows a DC holding the default bitmap
+// gives a monochrome one; here every bitmap is 32-bit).  cx or cy 0 gives the
+// default bitmap.  NULL for a bad DC, a negative cx, a side above 0x7FFFFFF
+// or pixels past 2 GiB.
 AFX_HOST_API HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy);
 // A bitmap whose pixels the caller reads and writes through *ppvBits:
 // 32-bit BI_RGB only (else NULL), biWidth x |biHeight| pixels, each a DWORD
 // 0x00RRGGBB (bytes blue, green, red, 0), rows of 4 x biWidth bytes stored
 // bottom-up when biHeight is positive and top-down when it is negative, as
-// Windows lays them out; all zero at first.  hdc may be NULL (it is not
-// used for DIB_RGB_COLORS); hSection must be NULL (no file mappings here).
-// On failure NULL, and *ppvBits is set to NULL.
+// Windows lays them out; all zero at first.  Drawing writes 0 in the high
+// byte, as Windows does, and reading a pixel ignores it.  hdc is not read
+// (DIB_RGB_COLORS needs no palette, and 32-bit pixels have none);
+// hSection must be NULL (no file mappings here).  ppvBits may be NULL.  On
+// failure NULL, and *ppvBits is set to NULL.
 AFX_HOST_API HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, void** ppvBits,
                                       HANDLE hSection, DWORD offset);
-// PS_SOLID of any width (0 and 1 draw alike; a negative width counts as
-// its magnitude) or PS_NULL; other styles give NULL.
+// PS_SOLID of any width (0 and 1 draw alike; a negative width counts by its
+// magnitude).  PS_NULL gives the stock NULL_PEN, whatever the width and
+// colour, as Windows does.  Other styles give NULL (Windows draws them).
 AFX_HOST_API HPEN CreatePen(int iStyle, int cWidth, COLORREF color);
 AFX_HOST_API HBRUSH CreateSolidBrush(COLORREF color);
 // The brushes and pens above (0 to 8); NULL for the rest.
 AFX_HOST_API HGDIOBJ GetStockObject(int i);
 // Selects a pen, brush or bitmap into the DC and gives the one it replaces
-// (of the same type).  NULL for a bad DC or object, a bitmap already
-// selected into another DC, or a bitmap into a DC that draws into a host's
-// surface.
+// (of the same type).  NULL for a bad DC or object, an object deleted while
+// selected, a bitmap already selected into another DC (the default bitmap
+// excepted), or any bitmap into a DC over a host's surface.
 AFX_HOST_API HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h);
-// The DC's selected object of type OBJ_PEN, OBJ_BRUSH or OBJ_BITMAP; NULL
-// for a bad DC or another type.
+// The DC's selected object of type OBJ_PEN, OBJ_BRUSH or OBJ_BITMAP (a DC
+// over a host's surface answers the default bitmap); NULL for a bad DC or
+// another type.
 AFX_HOST_API HGDIOBJ GetCurrentObject(HDC hdc, UINT type);
-// Frees a pen, brush or bitmap (later, when it is selected into a DC).
-// TRUE for stock objects, which stay; FALSE for a bad handle or a DC.
+// Frees a pen, brush or bitmap: at once, or when the last DC it is selected
+// into lets it go (until then it still draws and GetObjectType still knows
+// it).  A DC is deleted as DeleteDC does.  TRUE for stock objects, which
+// stay; FALSE for a bad handle.
 AFX_HOST_API BOOL DeleteObject(HGDIOBJ ho);
 // OBJ_PEN, OBJ_BRUSH, OBJ_BITMAP, OBJ_MEMDC for a memory DC, OBJ_DC for one
 // over a host's surface; 0 for a bad handle.
 AFX_HOST_API DWORD GetObjectType(HGDIOBJ h);
 // The pixel's colour; CLR_INVALID outside the DC's bitmap or for a bad DC.
 AFX_HOST_API COLORREF GetPixel(HDC hdc, int x, int y);
-// Sets the pixel and gives the colour set; CLR_INVALID (-1) outside the
-// bitmap or for a bad DC.
+// Sets the pixel and gives the colour it takes.  Outside the bitmap nothing
+// is set and the answer is the same colour, as Windows gives it;
+// CLR_INVALID for a bad DC.
+//
+// Colours, here and for pens and brushes: PALETTEINDEX(i) (bit 24 set)
+// is entry i of Windows' default palette (black past its 20 entries), every
+// other COLORREF its low 24 bits.
 AFX_HOST_API COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
-// Fills [left, right) x [top, bottom) with the brush (not the DC's); an
-// inverted rectangle fills nothing.  Nonzero on success, 0 for a bad DC,
-// brush or rectangle pointer.
+// Fills the rectangle with the brush (not the DC's), without a pen: from
+// left up to right, top up to bottom, each side's second coordinate
+// excluded, so that an inverted side (left > right) fills right + 1 up to
+// left + 1, as Windows does.  The hollow brush fills nothing.  Nonzero on
+// success, 0 for a bad DC, brush or rectangle pointer.
 AFX_HOST_API int FillRect(HDC hDC, const RECT* lprc, HBRUSH hbr);
-// The rectangle's inside with the DC's brush, then its outline with the
-// DC's pen, right and bottom edges exclusive.  FALSE for a bad DC.
+// The rectangle, in either order of its coordinates: its inside with the
+// DC's brush, then its outline with the DC's pen, right and bottom edges
+// excluded (a one-pixel pen paints columns left and right - 1, rows top and
+// bottom - 1).  A pen of width w paints -w/2 .. (w-1)/2 (rounded down)
+// across each side.  With the null pen the brush fills up to right - 1 and
+// bottom - 1, as Windows does.  An empty rectangle (left == right or
+// top == bottom) paints nothing.  TRUE on success, also when nothing is
+// painted; FALSE for a bad DC.
 AFX_HOST_API BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
-// Rectangle with corners rounded by an ellipse of width x height.
+// Rectangle with corners rounded by an ellipse of width x height, each
+// counted by its magnitude and as large as the rectangle at most; corners
+// narrower than three pixels are square.
 AFX_HOST_API BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width,
                             int height);
 
