@@ -279,6 +279,42 @@ seed $target array-shared "$add$(b 0)$(own 'element')$add$(b 0)$(own 'next')$ele
 $append$(b 0 0)$(own '+')$element$(b 0 1 0)$element$(b 1 1 1)$(into 1 2)$element$(b 0 2 1)$(into 2 0)\
 $set_at_grow$(b 4 1 0)$add$(b 2 1)$copy$(b 3 1 1)$element_at$(b 1)$(into 3 1)$(b 0)"
 
+# ---- the GDI stand-in's Rectangle and RoundRect ------------------------------
+# A size byte (width - 1 low, height - 1 high), then figures: a flag byte
+# (1 RoundRect, 2 null pen, 4 hollow brush, 8 bottom-up) and seven 16-bit
+# numbers, little-endian: left, top, right, bottom, corner width and height,
+# pen width.  Past +-30000 a number stands for one near INT_MAX or INT_MIN.
+target=fuzz_gdi_roundrect
+n16() {  # n16 VALUE...: each as two bytes
+  local v
+  for v in "$@"; do
+    v=$(( v & 0xFFFF ))
+    printf '\\x%02X\\x%02X' $(( v & 0xFF )) $(( v >> 8 ))
+  done
+}
+fig() {  # fig FLAGS LEFT TOP RIGHT BOTTOM CORNER_W CORNER_H PEN
+  printf '\\x%02X' "$1"
+  shift
+  n16 "$@"
+}
+size() { printf '\\x%X%X' $(( $2 - 1 )) $(( $1 - 1 )); }  # size WIDTH HEIGHT
+seed $target rectangle "$(size 12 10)$(fig 0 2 2 9 8 0 0 1)"
+seed $target rectangle-inverted "$(size 12 10)$(fig 0 9 8 2 2 0 0 1)"
+seed $target rectangle-wide-pens "$(size 16 16)$(fig 0 3 3 12 12 0 0 3)$(fig 0 4 4 11 11 0 0 4)\
+$(fig 8 2 2 14 14 0 0 7)"
+seed $target rectangle-small "$(size 6 6)$(fig 0 2 2 3 3 0 0 1)$(fig 0 2 2 4 4 0 0 1)\
+$(fig 0 2 2 2 5 0 0 1)$(fig 0 1 1 4 1 0 0 3)$(fig 0 2 2 3 3 0 0 3)"
+seed $target null-pen-and-hollow "$(size 10 8)$(fig 2 1 1 8 7 0 0 1)$(fig 4 1 1 8 7 0 0 2)\
+$(fig 6 1 1 8 7 0 0 1)$(fig 3 1 1 8 7 4 4 1)"
+seed $target roundrect "$(size 16 12)$(fig 1 2 2 13 10 5 4 1)$(fig 9 1 1 15 11 8 6 2)"
+seed $target roundrect-corners "$(size 12 10)$(fig 1 2 2 9 8 100 100 1)$(fig 1 2 2 9 8 -3 -3 1)\
+$(fig 1 2 2 9 8 7 -100 3)$(fig 1 2 2 9 8 2 2 1)$(fig 1 2 2 9 8 0 5 1)"
+seed $target roundrect-inverted "$(size 12 10)$(fig 1 9 8 2 2 3 3 1)$(fig 5 2 8 9 2 4 4 3)"
+# Coordinates, corners and pens near the int limits: clipped, never walked.
+seed $target huge "$(size 16 16)$(fig 0 -32768 -32768 32767 32767 0 0 1)\
+$(fig 1 -32768 -32768 32767 32767 32767 32767 1)$(fig 1 -20 -20 32767 40 -32768 32767 5)\
+$(fig 0 2 2 12 12 0 0 32767)$(fig 1 3 3 12 12 9 9 -32768)$(fig 9 -31000 5 31000 9 32000 3 2)"
+
 # ---- the PE version reader ----------------------------------------------------
 # The file-version tests' own fixtures (tests/support/pe_fixture.cpp), written
 # by the linux build's pe_fixture_seeds program; name it to rewrite them:
