@@ -127,7 +127,8 @@ if(MODE STREQUAL "install")
 elseif(MODE STREQUAL "deb")
   make_package(deb DEB "*.deb")
   # The control fields apt and dpkg act on.  Depends is what the binaries
-  # link, as dpkg-shlibdeps reads it: the C and C++ runtimes and ICU.
+  # link, as dpkg-shlibdeps reads it: the C and C++ runtimes, ICU, and
+  # Cairo, which the host library's GDI draws with.
   set(fields Package Version Architecture Maintainer Section Depends Description)
   foreach(field IN LISTS fields)
     step("dpkg-deb -f ${field}" "${DPKG_DEB}" -f "${deb}" ${field})
@@ -141,6 +142,7 @@ elseif(MODE STREQUAL "deb")
   set(wanted Package "^toolbelt$" Version "^${VERSION}$" Architecture "^[a-z0-9]+(-[a-z0-9]+)*$" Maintainer "."
       Section "^libdevel$" Depends "(^|, )libc6( |,|$)" Depends "(^|, )libstdc\\+\\+6( |,|$)"
       Depends "(^|, )libgcc-s1( |,|$)" Depends "(^|, )libicu[0-9]+( |,|$)"
+      Depends "(^|, )libcairo2( |,|$)"
       Description "^Helper functions for desktop applications\n .")
   while(wanted)
     list(POP_FRONT wanted field pattern)
