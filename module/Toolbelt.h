@@ -30,6 +30,7 @@
 #include <string>
 
 #include "afx.h"
+#include "afxwin.h"
 
 #if defined(_WIN32)
 // The export table is fixed by the module definition file; hosts import.
@@ -382,5 +383,30 @@ TOOLBELT_API int IsStackPointer(void* p);
 //   // HKEY_CLASSES_ROOT\SampleFile\Shell\Open\Command = C:\Tools\viewer.exe "%1"
 TOOLBELT_API void RegisterFileRelation(char* extension, char* command, char* type, char* icon,
                                        char* description);
+
+// ---------------------------------------------------------------------------
+// Drawing.
+// ---------------------------------------------------------------------------
+
+// Draws the outline of the rounded rectangle rect (left, top, right,
+// bottom, as RoundRect takes them: right and bottom are outside it) into dc
+// with a solid pen of width and colour, leaving the inside as it was: the
+// pen is made for the call and deleted after it, the brush is the hollow
+// stock one (NULL_BRUSH).  ellipse_width and ellipse_height are the size of
+// the ellipse that rounds the corners (0 gives square ones).  Everything is
+// handed to the platform's RoundRect as it is: an inverted rectangle, or
+// corners larger than the rectangle, are drawn as RoundRect draws them, and
+// rect is not written to.  A width of 0 or 1 draws one pixel wide; a wider
+// pen is centred on the outline.  color is a COLORREF (0x00BBGGRR); the
+// parameter is an unsigned long on every platform, and on 64-bit linux,
+// where that is 64 bits, only its low 32 bits are read.  Afterwards the
+// DC's pen and brush are the ones it had before.  A pen that cannot be made
+// reaches the caller as the host library's std::bad_alloc, with nothing
+// selected or drawn.  dc and rect must not be null.
+//   CDC dc;  dc.CreateCompatibleDC(nullptr);  ... a bitmap selected ...
+//   RECT r = {10, 10, 110, 60};
+//   DrawNoFillRoundRect(&dc, 2, RGB(0, 0, 255), &r, 16, 16);
+TOOLBELT_API void DrawNoFillRoundRect(CDC* dc, int width, unsigned long color, tagRECT* rect,
+                                      int ellipse_width, int ellipse_height);
 
 #endif

@@ -35,10 +35,7 @@
 #define TOOLBELT_HOST_AFXWIN_H
 
 #include "afx.h"
-#include "afxhost.h"
-#if !defined(_WIN32)
-#  include "afxhost_gdi.h"
-#endif
+#include "afxhost_gdi.h"
 
 // ---------------------------------------------------------------------------
 // CGdiObject: one GDI object (pen, brush, bitmap, ...), by handle.

@@ -62,20 +62,28 @@ TEST(GdiObject, DetachGivesUpAndAttachTakesOver) {
     EXPECT_EQ(GetObjectType(handle), 0u);
 }
 
+// What the Create members make, seen in what it draws: a 1-pixel outline
+// in the pen's colour around the brush's.
 TEST(GdiObject, CreateMembers) {
     CPen pen;
-    ASSERT_TRUE(pen.CreatePen(PS_DASH, 1, RGB(10, 20, 30)));
-    LOGPEN logical = {};
-    ASSERT_EQ(GetObject(pen, sizeof logical, &logical), static_cast<int>(sizeof logical));
-    EXPECT_EQ(logical.lopnStyle, static_cast<UINT>(PS_DASH));
-    EXPECT_EQ(logical.lopnColor, RGB(10, 20, 30));
+    ASSERT_TRUE(pen.CreatePen(PS_SOLID, 1, RGB(10, 20, 30)));
+    EXPECT_EQ(pen.GetObjectType(), static_cast<UINT>(OBJ_PEN));
     CBrush brush;
     ASSERT_TRUE(brush.CreateSolidBrush(RGB(40, 50, 60)));
-    LOGBRUSH brush_logical = {};
-    ASSERT_EQ(GetObject(brush, sizeof brush_logical, &brush_logical),
-              static_cast<int>(sizeof brush_logical));
-    EXPECT_EQ(brush_logical.lbStyle, static_cast<UINT>(BS_SOLID));
-    EXPECT_EQ(brush_logical.lbColor, RGB(40, 50, 60));
+    EXPECT_EQ(brush.GetObjectType(), static_cast<UINT>(OBJ_BRUSH));
+    Canvas canvas(6, 6);
+    ASSERT_TRUE(canvas.ok());
+    canvas.Fill(RGB(1, 1, 1));
+    CPen* previous_pen = canvas.dc.SelectObject(&pen);
+    CBrush* previous_brush = canvas.dc.SelectObject(&brush);
+    canvas.dc.Rectangle(1, 1, 5, 5);
+    canvas.dc.SelectObject(previous_brush);
+    canvas.dc.SelectObject(previous_pen);
+    EXPECT_EQ(canvas.At(0, 0), RGB(1, 1, 1));
+    EXPECT_EQ(canvas.At(1, 1), RGB(10, 20, 30));
+    EXPECT_EQ(canvas.At(4, 2), RGB(10, 20, 30));
+    EXPECT_EQ(canvas.At(2, 2), RGB(40, 50, 60));
+    EXPECT_EQ(canvas.At(5, 5), RGB(1, 1, 1));
 }
 
 // A wrapper may hold a stock object: deleting it at the end does nothing,

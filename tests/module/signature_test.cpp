@@ -73,4 +73,8 @@ static_assert(kSame<decltype(&IsStackPointer), int (*)(void*)>, "IsStackPointer"
 static_assert(kSame<decltype(&RegisterFileRelation), void (*)(char*, char*, char*, char*, char*)>,
               "RegisterFileRelation");
 
+static_assert(
+    kSame<decltype(&DrawNoFillRoundRect), void (*)(CDC*, int, unsigned long, tagRECT*, int, int)>,
+    "DrawNoFillRoundRect");
+
 }  // namespace
