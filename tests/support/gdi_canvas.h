@@ -34,7 +34,9 @@ public:
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
-    bool ok() const { return dc.m_hDC != nullptr && bitmap_ != nullptr && previous_bitmap_ != nullptr; }
+    bool ok() const {
+        return dc.m_hDC != nullptr && bitmap_ != nullptr && previous_bitmap_ != nullptr;
+    }
     int width() const { return width_; }
     int height() const { return height_; }
 
