@@ -138,6 +138,12 @@ function(toolbelt_pkg_config_file output)
   endif()
   toolbelt_private_link_flags(flags Toolbelt ToolbeltHost)
   list(JOIN flags " " TOOLBELT_PC_LIBS_PRIVATE)
+  # The GDI calls Toolbelt.h declares are the system's on windows: a host
+  # that draws calls gdi32 itself.
+  set(TOOLBELT_PC_LIBS_SYSTEM "")
+  if(WIN32)
+    set(TOOLBELT_PC_LIBS_SYSTEM " -lgdi32")
+  endif()
   configure_file(${PROJECT_SOURCE_DIR}/cmake/toolbelt.pc.in ${output} @ONLY)
 endfunction()
 

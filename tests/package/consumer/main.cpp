@@ -78,5 +78,39 @@ int main() {
     // the class registry of the user running the test.
     void (*register_type)(char*, char*, char*, char*, char*) = &RegisterFileRelation;
     std::printf("RegisterFileRelation=%s\n", register_type != nullptr ? "linked" : "(null)");
+    // Drawing, with the host library's classes and the GDI calls the
+    // header gives on both platforms: a white memory bitmap, a square
+    // outline, and the DC's pen and brush as they were.
+    {
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        // A 32-bit DIB section: Windows makes a memory DC's compatible
+        // bitmap monochrome, like the DC's first one.
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = 20;
+        info.bmiHeader.biHeight = -16;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(dc.m_hDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ previous_bitmap = SelectObject(dc.m_hDC, bitmap);
+        CBrush white(RGB(255, 255, 255));
+        RECT all = {0, 0, 20, 16};
+        dc.FillRect(&all, &white);
+        HGDIOBJ pen = GetCurrentObject(dc.m_hDC, OBJ_PEN);
+        HGDIOBJ brush = GetCurrentObject(dc.m_hDC, OBJ_BRUSH);
+        RECT r = {2, 2, 18, 14};
+        DrawNoFillRoundRect(&dc, 1, RGB(255, 0, 0), &r, 0, 0);
+        const bool kept = GetCurrentObject(dc.m_hDC, OBJ_PEN) == pen &&
+                          GetCurrentObject(dc.m_hDC, OBJ_BRUSH) == brush;
+        std::printf("DrawNoFillRoundRect=%06lX %06lX %06lX %s\n",
+                    static_cast<unsigned long>(dc.GetPixel(2, 2)),
+                    static_cast<unsigned long>(dc.GetPixel(17, 13)),
+                    static_cast<unsigned long>(dc.GetPixel(9, 8)), kept ? "kept" : "changed");
+        SelectObject(dc.m_hDC, previous_bitmap);
+        DeleteObject(bitmap);
+    }
     return 0;
 }
