@@ -56,8 +56,8 @@ void DrawRoundOutline(CDC* dc, int width, COLORREF color, const RECT* rect, int 
 
 }  // namespace toolbelt
 
-void DrawNoFillRoundRect(CDC* dc, int width, unsigned long color, tagRECT* rect,
-                         int ellipse_width, int ellipse_height) {
+void DrawNoFillRoundRect(CDC* dc, int width, unsigned long color, tagRECT* rect, int ellipse_width,
+                         int ellipse_height) {
     // A COLORREF is 32 bits; unsigned long is wider on 64-bit linux.
     toolbelt::DrawRoundOutline(dc, width, static_cast<COLORREF>(color & 0xFFFFFFFFUL), rect,
                                ellipse_width, ellipse_height, toolbelt::kPlatformRoundRectCalls);

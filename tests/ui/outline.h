@@ -27,7 +27,8 @@ inline Coverage SquareOutline(RECT r, int pen_width, int x, int y) {
     const bool near_right = x >= last_x - before && x <= last_x + after;
     const bool near_top = y >= t - before && y <= t + after;
     const bool near_bottom = y >= last_y - before && y <= last_y + after;
-    const bool painted = ((near_left || near_right) && in_rows) || ((near_top || near_bottom) && in_columns);
+    const bool painted =
+        ((near_left || near_right) && in_rows) || ((near_top || near_bottom) && in_columns);
     if (!painted) return Coverage::kUntouched;
     if (w >= 3 && (near_left || near_right) && (near_top || near_bottom)) {
         const bool outer_x = x == l - before || x == last_x + after;

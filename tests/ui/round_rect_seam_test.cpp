@@ -30,12 +30,12 @@ struct FakeGdi {
     std::string Selection() const {
         HGDIOBJ pen = GetCurrentObject(dc, OBJ_PEN);
         HGDIOBJ brush = GetCurrentObject(dc, OBJ_BRUSH);
-        std::string text = pen == pen_before                      ? "pen before"
-                           : GetObjectType(pen) == OBJ_PEN        ? "new pen"
-                                                                  : "no pen";
-        text += brush == brush_before                     ? ", brush before"
-                : brush == GetStockObject(NULL_BRUSH)     ? ", hollow brush"
-                                                          : ", other brush";
+        std::string text = pen == pen_before               ? "pen before"
+                           : GetObjectType(pen) == OBJ_PEN ? "new pen"
+                                                           : "no pen";
+        text += brush == brush_before                 ? ", brush before"
+                : brush == GetStockObject(NULL_BRUSH) ? ", hollow brush"
+                                                      : ", other brush";
         return text;
     }
     static HGDIOBJ StockObject(int index) {
@@ -48,9 +48,10 @@ struct FakeGdi {
     static BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int height) {
         auto& self = toolbelt_test::FakeScope<FakeGdi>::Current();
         self.log.Add("RoundRect " + std::string(dc == self.dc ? "on the DC " : "elsewhere ") +
-                     std::to_string(left) + " " + std::to_string(top) + " " + std::to_string(right) +
-                     " " + std::to_string(bottom) + " " + std::to_string(width) + " " +
-                     std::to_string(height) + " with " + self.Selection());
+                     std::to_string(left) + " " + std::to_string(top) + " " +
+                     std::to_string(right) + " " + std::to_string(bottom) + " " +
+                     std::to_string(width) + " " + std::to_string(height) + " with " +
+                     self.Selection());
         if (self.draw) ::RoundRect(dc, left, top, right, bottom, width, height);
         // Not looked at: a refusal is no failure of the caller's.
         return FALSE;
@@ -101,10 +102,8 @@ TEST_F(RoundRectSeam, ValuesHandedOnUnchanged) {
         RECT rect;
         int corner_width, corner_height;
     } cases[] = {
-        {{35, 26, 5, 4}, 0, 0},
-        {{5, 26, 35, 4}, -3, 7},
-        {{-10, -20, 10, 20}, 400, 300},
-        {{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, INT_MAX, INT_MIN},
+        {{35, 26, 5, 4}, 0, 0},         {{5, 26, 35, 4}, -3, 7},
+        {{-10, -20, 10, 20}, 400, 300}, {{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, INT_MAX, INT_MIN},
         {{7, 7, 7, 7}, 1, 1},
     };
     for (const auto& c : cases) {
@@ -116,11 +115,11 @@ TEST_F(RoundRectSeam, ValuesHandedOnUnchanged) {
         EXPECT_EQ(r.bottom, c.rect.bottom);
         const std::vector<std::string> calls = fake_.log.Calls();
         ASSERT_FALSE(calls.empty());
-        EXPECT_EQ(calls.back(), "RoundRect on the DC " + std::to_string(c.rect.left) + " " +
-                                    std::to_string(c.rect.top) + " " + std::to_string(c.rect.right) +
-                                    " " + std::to_string(c.rect.bottom) + " " +
-                                    std::to_string(c.corner_width) + " " +
-                                    std::to_string(c.corner_height) + " with new pen, hollow brush");
+        EXPECT_EQ(calls.back(),
+                  "RoundRect on the DC " + std::to_string(c.rect.left) + " " +
+                      std::to_string(c.rect.top) + " " + std::to_string(c.rect.right) + " " +
+                      std::to_string(c.rect.bottom) + " " + std::to_string(c.corner_width) + " " +
+                      std::to_string(c.corner_height) + " with new pen, hollow brush");
     }
     EXPECT_EQ(fake_.log.Calls().size(), 2 * (sizeof cases / sizeof cases[0]));
     ExpectPutBack();

@@ -24,7 +24,8 @@ const COLORREF kInk = RGB(0x12, 0x34, 0x56);
 // so that what the call must put back is not just the DC's defaults.
 class RoundRectTest : public ::testing::Test {
 protected:
-    RoundRectTest() : canvas_(64, 48), own_pen_(PS_SOLID, 1, RGB(9, 9, 9)), own_brush_(RGB(8, 8, 8)) {}
+    RoundRectTest()
+        : canvas_(64, 48), own_pen_(PS_SOLID, 1, RGB(9, 9, 9)), own_brush_(RGB(8, 8, 8)) {}
     void SetUp() override {
         ASSERT_TRUE(canvas_.ok());
         canvas_.FillPattern();
@@ -46,9 +47,10 @@ protected:
             for (int x = 0; x < canvas_.width(); ++x) {
                 const COLORREF got = canvas_.At(x, y);
                 const Coverage want = toolbelt_test::SquareOutline(r, pen_width, x, y);
-                const bool ok = want == Coverage::kPainted     ? got == kInk
-                                : want == Coverage::kUntouched ? got == Canvas::Pattern(x, y)
-                                                               : got == kInk || got == Canvas::Pattern(x, y);
+                const bool ok = want == Coverage::kPainted ? got == kInk
+                                : want == Coverage::kUntouched
+                                    ? got == Canvas::Pattern(x, y)
+                                    : got == kInk || got == Canvas::Pattern(x, y);
                 if (!ok && ++wrong <= 8) {
                     ADD_FAILURE() << "pen " << pen_width << ", pixel " << x << "," << y << " is "
                                   << ColorText(got) << ", expected "
@@ -102,8 +104,8 @@ TEST_F(RoundRectTest, RoundCornersLeaveInsideAndOutside) {
     } cases[] = {{1, 10, 10}, {1, 20, 6}, {3, 12, 12}, {1, 200, 200}, {4, 500, 30}};
     const RECT r = {15, 12, 45, 38};
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "pen " << c.pen << ", corners " << c.corner_width << "x"
-                                          << c.corner_height);
+        SCOPED_TRACE(::testing::Message() << "pen " << c.pen << ", corners " << c.corner_width
+                                          << "x" << c.corner_height);
         canvas_.FillPattern();
         RECT given = r;
         DrawNoFillRoundRect(&canvas_.dc, c.pen, kInk, &given, c.corner_width, c.corner_height);
@@ -115,8 +117,8 @@ TEST_F(RoundRectTest, RoundCornersLeaveInsideAndOutside) {
                 if (got == Canvas::Pattern(x, y)) continue;
                 ++changed;
                 EXPECT_EQ(got, kInk) << x << "," << y;
-                EXPECT_TRUE(x >= r.left - before && x <= r.right - 1 + after && y >= r.top - before &&
-                            y <= r.bottom - 1 + after)
+                EXPECT_TRUE(x >= r.left - before && x <= r.right - 1 + after &&
+                            y >= r.top - before && y <= r.bottom - 1 + after)
                     << x << "," << y << " is outside the pen's reach";
             }
         }
@@ -172,8 +174,9 @@ TEST_F(RoundRectTest, ColourIsTheLow32Bits) {
 // A thousand calls leave no GDI object behind.
 TEST_F(RoundRectTest, RepeatedCallsLeaveNoObject) {
 #if defined(_WIN32)
-    GTEST_SKIP() << "Windows counts a process's GDI objects with GetGuiResources, which Wine answers 0 "
-                    "to; round_rect_seam_test sees each call's pen deleted instead";
+    GTEST_SKIP()
+        << "Windows counts a process's GDI objects with GetGuiResources, which Wine answers 0 "
+           "to; round_rect_seam_test sees each call's pen deleted instead";
 #else
     const int live = AfxHostGdiLiveObjects();
     RECT r = {15, 12, 45, 38};
