@@ -15,8 +15,7 @@ namespace toolbelt {
 // it with its brush; nonzero on success).
 struct RoundRectCalls {
     HGDIOBJ (*get_stock_object)(int index);
-    BOOL (*round_rect)
-    (HDC dc, int left, int top, int right, int bottom, int ellipse_width, int ellipse_height);
+    BOOL (*round_rect)(HDC dc, int left, int top, int right, int bottom, int width, int height);
 };
 
 // The platform's own calls.
