@@ -37,6 +37,9 @@ extern const Subcommand kIsStack;
 extern const Subcommand kRegisterType;
 extern const Subcommand kQueryType;
 
+// ui_commands.cpp: drawing.
+extern const Subcommand kRoundRect;
+
 }  // namespace toolbelt_cli
 
 #endif

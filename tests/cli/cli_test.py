@@ -52,7 +52,8 @@ class Case:
     def __init__(self, name, args, stdin=b"", out=b"", status=0, out_pattern=None, err=None,
                  tmp_dir=False, files=(), dirs=(), absent=(), contents=None, unreadable=(),
                  terminal=False, close_after=None, like=None, skip_windows=None, env=None, fifos=(),
-                 made_dirs=None, out_any=None, netns=None, written=None, classes=(), linux_out=b""):
+                 made_dirs=None, out_any=None, netns=None, written=None, classes=(), linux_out=b"",
+                 images=None):
         self.name = name
         self.args = args
         self.stdin = stdin
@@ -85,6 +86,9 @@ class Case:
         self.written = written or {}
         self.classes = classes  # keys under HKEY_CLASSES_ROOT it writes, deleted afterwards under Wine
         self.linux_out = linux_out  # what standard output holds after out on linux alone
+        # Image files there afterwards, name: a function of their pixels (rows
+        # of "RRGGBB" texts) giving what is wrong with them.
+        self.images = images or {}
 
 
 HELP = "usage: toolbelt {}"
@@ -476,6 +480,127 @@ CASES = [
     Case("is-stack.takes-no-argument", ["is-stack", "0x1000"], status=2, err=r"takes no argument: '0x1000'"),
 ]
 
+# roundrect: the outline drawn on a white canvas, read back from the file
+# (linux: a PNG, through Cairo; windows: a 32-bit BMP).
+WHITE = "FFFFFF"
+
+
+def square_outline(rect, pen, x, y):
+    """'ink', 'white' or 'either' for a pixel of a square-cornered outline:
+    columns left and right - 1, rows top and bottom - 1, widened by
+    -pen//2 .. (pen-1)//2; from width 3 on, each corner's outermost pixel is
+    left out and the rest of the corner squares is not pinned."""
+    left, top, right, bottom = min(rect[0], rect[2]), min(rect[1], rect[3]), max(rect[0], rect[2]), max(rect[1], rect[3])
+    w = max(1, pen)
+    before, after = w // 2, (w - 1) // 2
+    last_x, last_y = right - 1, bottom - 1
+    near_left, near_right = left - before <= x <= left + after, last_x - before <= x <= last_x + after
+    near_top, near_bottom = top - before <= y <= top + after, last_y - before <= y <= last_y + after
+    in_columns, in_rows = left - before <= x <= last_x + after, top - before <= y <= last_y + after
+    if not (((near_left or near_right) and in_rows) or ((near_top or near_bottom) and in_columns)):
+        return "white"
+    if w >= 3 and (near_left or near_right) and (near_top or near_bottom):
+        outer = x in (left - before, last_x + after) and y in (top - before, last_y + after)
+        return "white" if outer else "either"
+    return "ink"
+
+
+def square_image(size, rect, pen, ink):
+    def check(rows):
+        problems = []
+        if (len(rows[0]) if rows else 0, len(rows)) != size:
+            return ["the image is %dx%d, expected %dx%d" % (len(rows[0]) if rows else 0, len(rows), size[0], size[1])]
+        for y, row in enumerate(rows):
+            for x, got in enumerate(row):
+                want = square_outline(rect, pen, x, y)
+                if (want == "ink" and got != ink) or (want == "white" and got != WHITE) or \
+                        (want == "either" and got not in (ink, WHITE)):
+                    problems.append("pixel %d,%d is %s, expected %s" % (x, y, got, ink if want == "ink" else WHITE))
+        return problems[:10]
+    return check
+
+
+def round_image(size, rect, pen, ink):
+    """Round corners: only ink or white, the ink within the pen's reach, the
+    middle of each side ink, the middle of the inside white."""
+    def check(rows):
+        if (len(rows[0]) if rows else 0, len(rows)) != size:
+            return ["the image is %dx%d, expected %dx%d" % (len(rows[0]) if rows else 0, len(rows), size[0], size[1])]
+        problems = []
+        left, top, right, bottom = rect
+        before, after = max(1, pen) // 2, (max(1, pen) - 1) // 2
+        for y, row in enumerate(rows):
+            for x, got in enumerate(row):
+                reach = left - before <= x <= right - 1 + after and top - before <= y <= bottom - 1 + after
+                if got not in (ink, WHITE) or (got == ink and not reach):
+                    problems.append("pixel %d,%d is %s" % (x, y, got))
+        mid_x, mid_y = (left + right) // 2, (top + bottom) // 2
+        for x, y in ((mid_x, top), (mid_x, bottom - 1), (left, mid_y), (right - 1, mid_y)):
+            if rows[y][x] != ink:
+                problems.append("pixel %d,%d on the outline is %s" % (x, y, rows[y][x]))
+        if rows[mid_y][mid_x] != WHITE:
+            problems.append("the inside is %s" % rows[mid_y][mid_x])
+        return problems[:10]
+    return check
+
+
+ROUNDRECT = ["roundrect", "--size", "40x30", "--rect", "5,4,35,26"]
+CASES += [
+    Case("roundrect.square", ROUNDRECT + ["--color", "1E90FF", "--out", "{tmp}{sep}r.img"], tmp_dir=True,
+         images={"r.img": square_image((40, 30), (5, 4, 35, 26), 1, "1E90FF")}),
+    Case("roundrect.defaults-black-one-pixel", ROUNDRECT + ["--out", "{tmp}{sep}r.img"], tmp_dir=True,
+         images={"r.img": square_image((40, 30), (5, 4, 35, 26), 1, "000000")}),
+    Case("roundrect.wide-pen", ROUNDRECT + ["--pen", "4", "--color", "#a01020", "--corner", "0,0",
+                                            "--out", "{tmp}{sep}r.img"], tmp_dir=True,
+         images={"r.img": square_image((40, 30), (5, 4, 35, 26), 4, "A01020")}),
+    Case("roundrect.inverted", ["roundrect", "--size", "40x30", "--rect", "35,26,5,4", "--pen", "2",
+                                "--out", "{tmp}{sep}r.img"], tmp_dir=True,
+         images={"r.img": square_image((40, 30), (5, 4, 35, 26), 2, "000000")}),
+    Case("roundrect.round-corners", ROUNDRECT + ["--pen", "2", "--color", "008000", "--corner", "12,10",
+                                                 "--out", "{tmp}{sep}r.img"], tmp_dir=True,
+         images={"r.img": round_image((40, 30), (5, 4, 35, 26), 2, "008000")}),
+    Case("roundrect.past-the-canvas", ["roundrect", "--size", "20x10", "--rect", "-5,-5,100,100",
+                                       "--out", "{tmp}{sep}r.img"], tmp_dir=True,
+         images={"r.img": square_image((20, 10), (-5, -5, 100, 100), 1, "000000")}),
+    Case("roundrect.unwritable", ROUNDRECT + ["--out", "{tmp}{sep}no{sep}r.img"], tmp_dir=True, absent=["no"],
+         status=1, err=r"cannot write the (PNG|BMP) file '[^']*r\.img'"),
+    Case("help.roundrect", ["roundrect", "--help"], out=None,
+         out_pattern=r"(?s)usage: toolbelt roundrect --size WxH.*DrawNoFillRoundRect.*PNG on linux.*BMP on windows"),
+]
+for name, args, message in (
+        ("no-size", ["roundrect", "--rect", "1,1,5,5", "--out", "x"], r"option --size is required"),
+        ("no-rect", ["roundrect", "--size", "8x8", "--out", "x"], r"option --rect is required"),
+        ("no-out", ["roundrect", "--size", "8x8", "--rect", "1,1,5,5"], r"option --out is required"),
+        ("size-one-number", ["roundrect", "--size", "40", "--rect", "1,1,5,5", "--out", "x"],
+         r"size '40' is not WxH"),
+        ("size-zero", ["roundrect", "--size", "0x30", "--rect", "1,1,5,5", "--out", "x"],
+         r"size '0' is out of range \(1 to 16384\)"),
+        ("size-too-large", ["roundrect", "--size", "20000x10", "--rect", "1,1,5,5", "--out", "x"],
+         r"size '20000' is out of range"),
+        ("size-not-a-number", ["roundrect", "--size", "4ax3", "--rect", "1,1,5,5", "--out", "x"],
+         r"bad size '4a'"),
+        ("rect-three", ["roundrect", "--size", "8x8", "--rect", "1,2,3", "--out", "x"],
+         r"rectangle '1,2,3' is not L,T,R,B"),
+        ("rect-five", ["roundrect", "--size", "8x8", "--rect", "1,2,3,4,5", "--out", "x"],
+         r"rectangle '1,2,3,4,5' is not L,T,R,B"),
+        ("rect-too-large", ["roundrect", "--size", "8x8", "--rect", "1,2,3,99999999999", "--out", "x"],
+         r"rectangle '99999999999' is out of range"),
+        ("pen-negative", ["roundrect", "--size", "8x8", "--rect", "1,1,5,5", "--pen", "-1", "--out", "x"],
+         r"pen width '-1' is out of range \(0 to 10000\)"),
+        ("color-not-hex", ["roundrect", "--size", "8x8", "--rect", "1,1,5,5", "--color", "GG0000", "--out", "x"],
+         r"bad colour 'GG0000': six hex digits RRGGBB are needed"),
+        ("color-short", ["roundrect", "--size", "8x8", "--rect", "1,1,5,5", "--color", "12345", "--out", "x"],
+         r"bad colour '12345'"),
+        ("corner-one", ["roundrect", "--size", "8x8", "--rect", "1,1,5,5", "--corner", "3", "--out", "x"],
+         r"corner '3' is not W,H"),
+        ("corner-negative", ["roundrect", "--size", "8x8", "--rect", "1,1,5,5", "--corner", "3,-1", "--out", "x"],
+         r"corner '-1' is out of range"),
+        ("out-empty", ["roundrect", "--size", "8x8", "--rect", "1,1,5,5", "--out", ""],
+         r"--out needs a file name"),
+        ("operand", ["roundrect", "--size", "8x8", "--rect", "1,1,5,5", "--out", "x", "extra"],
+         r"takes no argument: 'extra'")):
+    CASES.append(Case("roundrect.usage." + name, args, status=2, err=message))
+
 # A backslash is a legal character of a linux file name, but the library's
 # paths take it for their separator: every path operand holding one is
 # refused before the library sees it, the file there or not, and nothing is
@@ -546,6 +671,36 @@ def netns_unavailable(windows):
         return ("this system makes no network namespace with a bridge interface for an unprivileged user: " +
                 probe.stderr.decode("utf-8", "replace").strip())
     return None
+
+
+def read_image(path, windows):
+    """The pixels of the command's image file, rows of "RRGGBB", or a problem."""
+    if windows:
+        with open(path, "rb") as f:
+            data = f.read()
+        if len(data) < 54 or data[:2] != b"BM":
+            return None, "not a BMP file"
+        offset, header, width, height, planes, bits, compression = struct.unpack_from("<10xI I i i H H I", data, 0)
+        if (header, planes, bits, compression) != (40, 1, 32, 0) or width <= 0 or height <= 0:
+            return None, "not a bottom-up 32-bit BI_RGB BMP: header %d, planes %d, %d bits, compression %d, %dx%d" % (
+                header, planes, bits, compression, width, height)
+        if struct.unpack_from("<I", data, 2)[0] != len(data) or offset + width * height * 4 != len(data):
+            return None, "the BMP's sizes do not add up to its %d bytes" % len(data)
+        rows = []
+        for y in range(height):
+            row = offset + (height - 1 - y) * width * 4
+            rows.append(["%02X%02X%02X" % (data[row + 4 * x + 2], data[row + 4 * x + 1], data[row + 4 * x])
+                         for x in range(width)])
+        return rows, None
+    reader = os.environ.get("TOOLBELT_PNG_READER")
+    if not reader:
+        return None, "TOOLBELT_PNG_READER (the png_pixels program) is not set"
+    proc = subprocess.run([reader, path], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if proc.returncode != 0:
+        return None, "Cairo does not read it as PNG: " + proc.stderr.decode("utf-8", "replace").strip()
+    lines = proc.stdout.decode().split("\n")
+    width, height = (int(n) for n in lines[0].split())
+    return [[line[i:i + 6] for i in range(0, 6 * width, 6)] for line in lines[1:1 + height]], None
 
 
 def hexdump(data):
@@ -721,6 +876,13 @@ def check(case, command, windows, tmp_dir):
             want = data(places) if callable(data) else fill(data, places)
             if got != want:
                 problems.append("%s holds %s, expected %s" % (name, hexdump(got), hexdump(want)))
+    for name, check_image in case.images.items():
+        path = os.path.join(tmp_dir, fill(name, places))
+        if not os.path.isfile(path):
+            problems.append("no image %s afterwards" % name)
+            continue
+        rows, problem = read_image(path, windows)
+        problems.extend(["%s: %s" % (name, p) for p in ([problem] if problem else check_image(rows))])
     for name in case.absent:
         if os.path.lexists(os.path.join(tmp_dir, fill(name, places))):
             problems.append("%s exists afterwards" % name)
