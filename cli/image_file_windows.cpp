@@ -26,8 +26,8 @@ void Put32(std::vector<unsigned char>& out, std::uint32_t value) {
 
 }  // namespace
 
-bool WriteImageFile(HDC, const std::uint32_t* bits, int width, int height,
-                    const std::string& path, std::string* why) {
+bool WriteImageFile(HDC, const std::uint32_t* bits, int width, int height, const std::string& path,
+                    std::string* why) {
     // GDI may still be drawing into the section in the background.
     GdiFlush();
     const std::uint32_t row_bytes = static_cast<std::uint32_t>(width) * 4;

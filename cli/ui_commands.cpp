@@ -14,8 +14,8 @@ namespace toolbelt_cli {
 
 namespace {
 
-const Option kRoundRectOptions[] = {{"size", "WxH"},     {"rect", "L,T,R,B"},   {"pen", "W"},
-                                    {"color", "RRGGBB"}, {"corner", "W,H"},     {"out", "FILE"},
+const Option kRoundRectOptions[] = {{"size", "WxH"},     {"rect", "L,T,R,B"}, {"pen", "W"},
+                                    {"color", "RRGGBB"}, {"corner", "W,H"},   {"out", "FILE"},
                                     {nullptr, nullptr}};
 
 const char kRoundRectHelp[] =
@@ -57,8 +57,8 @@ std::vector<long> Numbers(const std::string& text, char separator, std::size_t c
     std::size_t start = 0;
     for (;;) {
         const std::size_t at = text.find(separator, start);
-        numbers.push_back(Number(text.substr(start, at == std::string::npos ? at : at - start),
-                                 low, high, what));
+        numbers.push_back(
+            Number(text.substr(start, at == std::string::npos ? at : at - start), low, high, what));
         if (at == std::string::npos) break;
         if (numbers.size() == count) throw UsageError(what + " '" + text + "' is not " + form);
         start = at + 1;
@@ -85,8 +85,8 @@ constexpr long kMaxInt = 2147483647L;
 int RunRoundRect(Invocation& invocation) {
     const std::vector<long> size =
         Numbers(invocation.Required("size"), 'x', 2, 1, kMaxSide, "size", "WxH");
-    const std::vector<long> rect = Numbers(invocation.Required("rect"), ',', 4, -kMaxInt - 1,
-                                           kMaxInt, "rectangle", "L,T,R,B");
+    const std::vector<long> rect =
+        Numbers(invocation.Required("rect"), ',', 4, -kMaxInt - 1, kMaxInt, "rectangle", "L,T,R,B");
     const std::string& out = invocation.Required("out");
     const int pen = invocation.Given("pen")
                         ? static_cast<int>(Number(*invocation.Value("pen"), 0, 10000, "pen width"))
@@ -124,19 +124,24 @@ int RunRoundRect(Invocation& invocation) {
                         static_cast<int>(corner[1]));
 
     std::string why;
-    const bool written = WriteImageFile(dc.m_hDC, static_cast<const std::uint32_t*>(bits), width,
-                                        height, out, &why);
+    const bool written =
+        WriteImageFile(dc.m_hDC, static_cast<const std::uint32_t*>(bits), width, height, out, &why);
     SelectObject(dc.m_hDC, previous_bitmap);
     DeleteObject(bitmap);
-    if (!written) throw Failure("cannot write the " + std::string(kImageKind) + " file '" + out +
-                                "': " + why);
+    if (!written)
+        throw Failure("cannot write the " + std::string(kImageKind) + " file '" + out +
+                      "': " + why);
     return kExitOk;
 }
 
 }  // namespace
 
 const Subcommand kRoundRect = {
-    "roundrect", "draw a rounded rectangle's outline into an image (DrawNoFillRoundRect)",
-    kRoundRectHelp, kRoundRectOptions, 0, RunRoundRect};
+    "roundrect",
+    "draw a rounded rectangle's outline into an image (DrawNoFillRoundRect)",
+    kRoundRectHelp,
+    kRoundRectOptions,
+    0,
+    RunRoundRect};
 
 }  // namespace toolbelt_cli
