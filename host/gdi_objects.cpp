@@ -2,9 +2,13 @@
 // Win32 names on both platforms, and the maps behind FromHandle.
 //
 // Two maps stand behind every answer that is a wrapper for a handle:
-//   - the owners: every wrapper that made or attached an object, process
-//     wide under one lock, so that the previous object of a selection is the
-//     very wrapper that was selected, whichever thread made it;
+//   - the owners: every wrapper that made or attached an object, with the
+//     thread it did so on, so that the previous object of a selection is
+//     the very wrapper that was selected.  Only the calling thread's owners
+//     are answered: a stock object may be held by wrappers of many threads
+//     at once, each gone when its thread says, and another thread's would
+//     be a pointer whose end the caller cannot see.  One lock, process wide,
+//     because a wrapper may be destroyed on another thread than its own;
 //   - the calling thread's temporary wrappers, keyed by the handle and the
 //     class asked for, freed when the thread ends or calls DeleteTempMap.
 // Keying the temporaries by class as well as handle is what keeps a reused
@@ -13,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "afxwin.h"
@@ -22,12 +27,18 @@ namespace {
 // The class a temporary wrapper is made of.
 enum class Kind { kObject, kPen, kBrush };
 
+template <typename T>
+struct Owner {
+    T* wrapper;
+    std::thread::id thread;
+};
+
 struct Owners {
     std::mutex mutex;
     // Several wrappers may hold one handle (stock objects); for equal keys a
     // multimap keeps the order of insertion, and the newest is answered.
-    std::multimap<const void*, CGdiObject*> objects;
-    std::multimap<const void*, CDC*> dcs;
+    std::multimap<const void*, Owner<CGdiObject>> objects;
+    std::multimap<const void*, Owner<CDC>> dcs;
 };
 
 // Never destroyed: a wrapper of a host's static object, or a thread's
@@ -38,17 +49,18 @@ Owners& TheOwners() {
 }
 
 template <typename T>
-void AddOwner(std::multimap<const void*, T*>& map, const void* handle, T* wrapper) {
+void AddOwner(std::multimap<const void*, Owner<T>>& map, const void* handle, T* wrapper) {
     std::lock_guard<std::mutex> lock(TheOwners().mutex);
-    map.emplace(handle, wrapper);
+    map.emplace(handle, Owner<T>{wrapper, std::this_thread::get_id()});
 }
 
 template <typename T>
-void RemoveOwner(std::multimap<const void*, T*>& map, const void* handle, T* wrapper) noexcept {
+void RemoveOwner(std::multimap<const void*, Owner<T>>& map, const void* handle,
+                 T* wrapper) noexcept {
     std::lock_guard<std::mutex> lock(TheOwners().mutex);
     auto range = map.equal_range(handle);
     for (auto it = range.first; it != range.second; ++it) {
-        if (it->second == wrapper) {
+        if (it->second.wrapper == wrapper) {
             map.erase(it);
             return;
         }
@@ -64,24 +76,29 @@ bool IsOfKind(CGdiObject* wrapper, Kind kind) {
     return true;
 }
 
-// The newest owner of handle that is of the kind, or null.
+// The calling thread's newest owner of handle that is of the kind, or null.
 CGdiObject* FindOwner(HGDIOBJ handle, Kind kind) {
     Owners& owners = TheOwners();
+    const std::thread::id self = std::this_thread::get_id();
     std::lock_guard<std::mutex> lock(owners.mutex);
     auto range = owners.objects.equal_range(handle);
     CGdiObject* found = nullptr;
     for (auto it = range.first; it != range.second; ++it) {
-        if (IsOfKind(it->second, kind)) found = it->second;
+        if (it->second.thread == self && IsOfKind(it->second.wrapper, kind))
+            found = it->second.wrapper;
     }
     return found;
 }
 
 CDC* FindOwner(HDC handle) {
     Owners& owners = TheOwners();
+    const std::thread::id self = std::this_thread::get_id();
     std::lock_guard<std::mutex> lock(owners.mutex);
     auto range = owners.dcs.equal_range(handle);
     CDC* found = nullptr;
-    for (auto it = range.first; it != range.second; ++it) found = it->second;
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second.thread == self) found = it->second.wrapper;
+    }
     return found;
 }
 

@@ -13,10 +13,11 @@
 //
 // Temporary wrappers.  FromHandle, and the SelectObject members that give
 // the object selected before, answer with a wrapper for a handle that the
-// caller did not wrap itself.  When a wrapper of the calling thread's or
-// another's already owns the handle, that very object is the answer (so
-// the previous pen of a DC is the CPen that was selected, when there was
-// one).  Otherwise the answer is a temporary wrapper, kept in a map of the
+// caller did not wrap itself.  When a wrapper made or attached on the
+// calling thread owns the handle, that very object is the answer (so the
+// previous pen of a DC is the CPen that was selected, when there was one);
+// another thread's wrapper never is, since its end is that thread's
+// business.  Otherwise the answer is a temporary wrapper, kept in a map of the
 // calling thread keyed by the handle and the class asked for: the same
 // handle gives the same wrapper again, and a handle value that the system
 // reuses for another kind of object gets a wrapper of its own class.  A

@@ -266,30 +266,55 @@ TEST(GdiObject, DeleteTempMapLeavesTheObjects) {
 }
 
 // Each thread has its own temporaries, freed when it ends (the sanitizer
-// build reports any left); an owner is found from every thread.
+// build reports any left), and is answered with its own wrappers only: an
+// owner of another thread's (here a stock object's, which any thread may
+// hold for a while) is not the answer.
 TEST(GdiObject, ConcurrentThreadsHaveTheirOwnTemporaries) {
     CPen owned(PS_SOLID, 1, RGB(6, 6, 6));
     HPEN loose = CreatePen(PS_SOLID, 1, RGB(7, 7, 7));
     CPen* mine = CPen::FromHandle(loose);
-    std::vector<CPen*> theirs(4, nullptr);
-    std::vector<CPen*> owners(4, nullptr);
+    // What each thread saw, decided there: its temporaries are gone once
+    // it has ended.
+    struct Seen {
+        bool mine = true, owned = true, handles = false, same_again = false;
+    };
+    std::vector<Seen> seen(4);
     std::vector<std::thread> threads;
     for (int i = 0; i < 4; ++i) {
         threads.emplace_back([&, i] {
-            theirs[i] = CPen::FromHandle(loose);
-            owners[i] = CPen::FromHandle(owned);
+            CPen* loose_wrapper = CPen::FromHandle(loose);
+            CPen* owned_wrapper = CPen::FromHandle(owned);
+            seen[i].mine = loose_wrapper == mine;
+            seen[i].owned = owned_wrapper == &owned;
+            seen[i].handles = loose_wrapper->GetSafeHandle() == static_cast<HGDIOBJ>(loose) &&
+                              owned_wrapper->GetSafeHandle() == owned.GetSafeHandle();
             Canvas canvas(4, 4);
             if (canvas.ok()) {
                 CPen* previous = canvas.dc.SelectObject(&owned);
-                canvas.dc.SelectObject(previous);
+                seen[i].same_again = canvas.dc.SelectObject(previous) == owned_wrapper;
             }
         });
     }
     for (std::thread& t : threads) t.join();
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_NE(theirs[i], mine);
-        EXPECT_EQ(owners[i], &owned);
+    for (const Seen& s : seen) {
+        EXPECT_FALSE(s.mine);
+        EXPECT_FALSE(s.owned);
+        EXPECT_TRUE(s.handles);
+        EXPECT_TRUE(s.same_again);
     }
+    EXPECT_EQ(CPen::FromHandle(owned), &owned);
+    CBrush stock;
+    stock.CreateStockObject(NULL_BRUSH);
+    bool other_got_ours = true;
+    bool other_got_the_handle = false;
+    std::thread([&] {
+        CGdiObject* wrapper = CGdiObject::FromHandle(stock.GetSafeHandle());
+        other_got_ours = wrapper == &stock;
+        other_got_the_handle = wrapper->GetSafeHandle() == stock.GetSafeHandle();
+    }).join();
+    EXPECT_FALSE(other_got_ours);
+    EXPECT_TRUE(other_got_the_handle);
+    EXPECT_EQ(CGdiObject::FromHandle(stock.GetSafeHandle()), &stock);
     DeleteObject(loose);
     CGdiObject::DeleteTempMap();
 }
