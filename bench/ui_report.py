@@ -17,6 +17,9 @@ import sys
 from collections import OrderedDict
 
 IMPLS = ["BM_DrawNoFillRoundRect", "BM_RoundRect", "BM_Cairo"]
+# The shapes in ui_bench.cpp's order (the run interleaves them at random).
+SHAPES = ["empty", "small-pen1-r20", "small-pen8-r20", "large-pen1-r20", "large-pen8-r20", "large-pen1-r200",
+          "large-pen8-r200"]
 
 
 def run(binary, repetitions, min_time, cpu, out_json):
@@ -57,8 +60,8 @@ def fmt_time(ns):
 
 
 def table(m, context):
-    shapes = OrderedDict()
-    for (impl, shape) in m:
+    shapes = OrderedDict((shape, True) for shape in SHAPES if any(k[1] == shape for k in m))
+    for (impl, shape) in sorted(m):
         shapes[shape] = True
     out = ["## DrawNoFillRoundRect (median time per call)", "", context, "",
            "| shape | DrawNoFillRoundRect | RoundRect alone | Cairo, same outline | wrapper over RoundRect "
