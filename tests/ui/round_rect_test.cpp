@@ -237,4 +237,17 @@ TEST_F(RoundRectTest, PenThatCannotBeMade) {
             ASSERT_EQ(canvas_.At(x, y), Canvas::Pattern(x, y)) << x << "," << y;
 }
 
+// A null dc or rect is the caller's fault, stopped in the Debug builds.
+TEST(RoundRectDeathTest, NullDcOrRectStopsDebugBuilds) {
+#if defined(NDEBUG)
+    GTEST_SKIP() << "the precondition is checked in the Debug builds only";
+#else
+    Canvas canvas(8, 8);
+    ASSERT_TRUE(canvas.ok());
+    RECT r = {1, 1, 6, 6};
+    EXPECT_DEATH(DrawNoFillRoundRect(nullptr, 1, 0, &r, 0, 0), "broken precondition");
+    EXPECT_DEATH(DrawNoFillRoundRect(&canvas.dc, 1, 0, nullptr, 0, 0), "broken precondition");
+#endif
+}
+
 }  // namespace
