@@ -5,9 +5,9 @@
 namespace toolbelt_cli {
 
 const Subcommand* const kSubcommands[] = {
-    &kUrlEncode, &kUrlDecode,    &kIsUtf8,    &kConvert, &kExePath, &kFolders,
-    &kTempName,  &kWorkdir,      &kMkdir,     &kExists,  &kSize,    &kFileVersion,
-    &kShortcut,  &kRegisterType, &kQueryType, &kMac,     &kIsStack, &kSplit, &kRoundRect,
+    &kUrlEncode, &kUrlDecode, &kIsUtf8,  &kConvert, &kExePath,     &kFolders,  &kTempName,
+    &kWorkdir,   &kMkdir,     &kExists,  &kSize,    &kFileVersion, &kShortcut, &kRegisterType,
+    &kQueryType, &kMac,       &kIsStack, &kSplit,   &kRoundRect,
 };
 const std::size_t kSubcommandCount = sizeof kSubcommands / sizeof kSubcommands[0];
 
