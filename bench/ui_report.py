@@ -69,7 +69,11 @@ def table(m, context):
            "|---|---|---|---|---|---|"]
     for shape in shapes:
         ours, alone, cairo = (m.get((impl, shape)) for impl in IMPLS)
-        over = fmt_time(ours - alone) if ours is not None and alone is not None else "-"
+        # A difference of two medians: on the large shapes it is within the
+        # run's noise, and may come out below zero.
+        over = "-"
+        if ours is not None and alone is not None:
+            over = fmt_time(ours - alone) if ours >= alone else "0 (noise)"
         ratio = "%.2fx" % (ours / cairo) if ours and cairo else "-"
         out.append("| %s | %s | %s | %s | %s | %s |" % (shape, fmt_time(ours), fmt_time(alone), fmt_time(cairo),
                                                        over, ratio))
