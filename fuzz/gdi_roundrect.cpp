@@ -64,17 +64,17 @@ std::vector<std::uint32_t> Draw(const Figure& f, int width, int height) {
     auto* words = static_cast<std::uint32_t*>(bits);
     std::fill(words, words + width * height, kBackground);
 
-    HPEN pen = f.null_pen ? static_cast<HPEN>(GetStockObject(NULL_PEN))
-                          : CreatePen(PS_SOLID, f.pen, kPen);
-    HBRUSH brush = f.hollow ? static_cast<HBRUSH>(GetStockObject(NULL_BRUSH))
-                            : CreateSolidBrush(kBrush);
+    HPEN pen =
+        f.null_pen ? static_cast<HPEN>(GetStockObject(NULL_PEN)) : CreatePen(PS_SOLID, f.pen, kPen);
+    HBRUSH brush =
+        f.hollow ? static_cast<HBRUSH>(GetStockObject(NULL_BRUSH)) : CreateSolidBrush(kBrush);
     FUZZ_REQUIRE(pen != nullptr && brush != nullptr, "no pen or brush");
     auto draw = [&](HDC target) {
         HGDIOBJ old_pen = SelectObject(target, pen);
         HGDIOBJ old_brush = SelectObject(target, brush);
-        const BOOL drawn = f.round ? RoundRect(target, f.left, f.top, f.right, f.bottom,
-                                               f.corner_w, f.corner_h)
-                                   : Rectangle(target, f.left, f.top, f.right, f.bottom);
+        const BOOL drawn =
+            f.round ? RoundRect(target, f.left, f.top, f.right, f.bottom, f.corner_w, f.corner_h)
+                    : Rectangle(target, f.left, f.top, f.right, f.bottom);
         FUZZ_REQUIRE(drawn, "drawing failed");
         SelectObject(target, old_pen);
         SelectObject(target, old_brush);
@@ -115,8 +115,7 @@ std::vector<std::uint32_t> Draw(const Figure& f, int width, int height) {
             if (!inside) {
                 FUZZ_REQUIRE(word == kRim, "a pixel outside the surface was written");
             } else {
-                FUZZ_REQUIRE((word & 0xFFFFFF) ==
-                                 pixels[(y - kRimPixels) * width + x - kRimPixels],
+                FUZZ_REQUIRE((word & 0xFFFFFF) == pixels[(y - kRimPixels) * width + x - kRimPixels],
                              "the surface and the DIB section differ");
             }
         }
@@ -130,9 +129,9 @@ std::uint32_t Word(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 
 
 void Check(const Figure& f, int width, int height) {
     fuzz::SetContext("%s(%d,%d,%d,%d corners %d,%d) pen %d%s%s%s on %dx%d",
-               f.round ? "RoundRect" : "Rectangle", f.left, f.top, f.right, f.bottom, f.corner_w,
-               f.corner_h, f.pen, f.null_pen ? " null" : "", f.hollow ? " hollow" : "",
-               f.bottom_up ? " bottom-up" : "", width, height);
+                     f.round ? "RoundRect" : "Rectangle", f.left, f.top, f.right, f.bottom,
+                     f.corner_w, f.corner_h, f.pen, f.null_pen ? " null" : "",
+                     f.hollow ? " hollow" : "", f.bottom_up ? " bottom-up" : "", width, height);
     const std::vector<std::uint32_t> pixels = Draw(f, width, height);
 
     const std::int64_t l = std::min(f.left, f.right), r = std::max(f.left, f.right);
@@ -151,9 +150,9 @@ void Check(const Figure& f, int width, int height) {
                          "a colour neither the pen's nor the brush's");
             if (p == kBackground) continue;
             FUZZ_REQUIRE(l != r && t != b, "an empty rectangle painted");
-            FUZZ_REQUIRE(x >= l - before && x <= r - 1 + after && y >= t - before &&
-                             y <= b - 1 + after,
-                         "a pixel outside the figure's box");
+            FUZZ_REQUIRE(
+                x >= l - before && x <= r - 1 + after && y >= t - before && y <= b - 1 + after,
+                "a pixel outside the figure's box");
         }
     }
 

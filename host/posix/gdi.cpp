@@ -326,8 +326,8 @@ BOOL DrawFigure(HDC hdc, int left, int top, int right, int bottom, const int* co
         toolbelt_host::RoundRectSpans(left, top, right, bottom, corners[0], corners[1], pen->width,
                                       target.clip(), &outline, wanted_interior);
     } else {
-        toolbelt_host::RectangleSpans(left, top, right, bottom, pen->width, target.clip(),
-                                      &outline, wanted_interior);
+        toolbelt_host::RectangleSpans(left, top, right, bottom, pen->width, target.clip(), &outline,
+                                      wanted_interior);
     }
     if (!brush->null) target.Paint(interior, brush->color);
     if (!pen->null) target.Paint(outline, pen->color);
@@ -450,16 +450,13 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h) {
     Object* object = table.Find(h);
     if (dc == nullptr || object == nullptr || object->delete_pending) return nullptr;
     switch (object->kind) {
-    case Kind::pen:
-        return Select(table, dc->pen, h);
-    case Kind::brush:
-        return Select(table, dc->brush, h);
+    case Kind::pen: return Select(table, dc->pen, h);
+    case Kind::brush: return Select(table, dc->brush, h);
     case Kind::bitmap:
         if (dc->surface != nullptr) return nullptr;
         if (!object->stock && object->selections > 0 && dc->bitmap != h) return nullptr;
         return Select(table, dc->bitmap, h);
-    case Kind::dc:
-        break;
+    case Kind::dc: break;
     }
     return nullptr;
 }
@@ -470,14 +467,10 @@ HGDIOBJ GetCurrentObject(HDC hdc, UINT type) {
     const Dc* dc = table.Find<Dc>(hdc, Kind::dc);
     if (dc == nullptr) return nullptr;
     switch (type) {
-    case OBJ_PEN:
-        return dc->pen;
-    case OBJ_BRUSH:
-        return dc->brush;
-    case OBJ_BITMAP:
-        return dc->bitmap;
-    default:
-        return nullptr;
+    case OBJ_PEN: return dc->pen;
+    case OBJ_BRUSH: return dc->brush;
+    case OBJ_BITMAP: return dc->bitmap;
+    default: return nullptr;
     }
 }
 
@@ -506,14 +499,10 @@ DWORD GetObjectType(HGDIOBJ h) {
     const Object* object = table.Find(h);
     if (object == nullptr) return 0;
     switch (object->kind) {
-    case Kind::pen:
-        return OBJ_PEN;
-    case Kind::brush:
-        return OBJ_BRUSH;
-    case Kind::bitmap:
-        return OBJ_BITMAP;
-    case Kind::dc:
-        return static_cast<const Dc*>(object)->surface != nullptr ? OBJ_DC : OBJ_MEMDC;
+    case Kind::pen: return OBJ_PEN;
+    case Kind::brush: return OBJ_BRUSH;
+    case Kind::bitmap: return OBJ_BITMAP;
+    case Kind::dc: return static_cast<const Dc*>(object)->surface != nullptr ? OBJ_DC : OBJ_MEMDC;
     }
     return 0;
 }

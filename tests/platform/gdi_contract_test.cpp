@@ -204,7 +204,8 @@ TEST(GdiHandles, ConcurrentDrawingOnDcsOfTheirOwn) {
             HPEN pen = CreatePen(PS_SOLID, 1 + t % 3, RGB(t, round % 256, 1));
             HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
             HGDIOBJ old_pen = SelectObject(dc, pen);
-            const bool drawn = Rectangle(dc, 1, 1, 7, 7) && GetPixel(dc, 1, 4) == RGB(t, round % 256, 1);
+            const bool drawn =
+                Rectangle(dc, 1, 1, 7, 7) && GetPixel(dc, 1, 4) == RGB(t, round % 256, 1);
             const bool types = GetObjectType(pen) == OBJ_PEN && GetObjectType(bitmap) == OBJ_BITMAP;
             SelectObject(dc, old_pen);
             SelectObject(dc, old_bitmap);
@@ -231,7 +232,8 @@ TEST(GdiObjects, MemoryDcStartsWithTheDefaultBitmapBlackPenAndWhiteBrush) {
         EXPECT_EQ(GetObjectType(each), static_cast<DWORD>(OBJ_MEMDC));
         EXPECT_EQ(GetCurrentObject(each, OBJ_PEN), GetStockObject(BLACK_PEN));
         EXPECT_EQ(GetCurrentObject(each, OBJ_BRUSH), GetStockObject(WHITE_BRUSH));
-        EXPECT_EQ(GetObjectType(GetCurrentObject(each, OBJ_BITMAP)), static_cast<DWORD>(OBJ_BITMAP));
+        EXPECT_EQ(GetObjectType(GetCurrentObject(each, OBJ_BITMAP)),
+                  static_cast<DWORD>(OBJ_BITMAP));
     }
     // One 1 x 1 default bitmap, shared; no pixels at all gives it too.
     const HGDIOBJ default_bitmap = GetCurrentObject(dc, OBJ_BITMAP);
@@ -252,9 +254,12 @@ TEST(GdiObjects, TheDefaultBitmapIsMonochromeAndShared) {
     // Each colour becomes the nearer of black and white.
     const struct {
         COLORREF color, shown;
-    } cases[] = {{RGB(0, 0, 0), 0},          {RGB(127, 127, 127), 0},
-                 {RGB(128, 128, 128), kWhite}, {RGB(200, 200, 200), kWhite},
-                 {RGB(255, 0, 0), 0},          {RGB(0, 255, 255), kWhite}};
+    } cases[] = {{RGB(0, 0, 0), 0},
+                 {RGB(127, 127, 127), 0},
+                 {RGB(128, 128, 128), kWhite},
+                 {RGB(200, 200, 200), kWhite},
+                 {RGB(255, 0, 0), 0},
+                 {RGB(0, 255, 255), kWhite}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.color);
         EXPECT_EQ(SetPixel(dc, 0, 0, c.color), c.shown);
@@ -270,9 +275,9 @@ TEST(GdiObjects, StockObjectsAreNeverFreed) {
     const struct {
         int id;
         DWORD type;
-    } stock[] = {{WHITE_BRUSH, OBJ_BRUSH}, {LTGRAY_BRUSH, OBJ_BRUSH}, {GRAY_BRUSH, OBJ_BRUSH},
-                 {DKGRAY_BRUSH, OBJ_BRUSH}, {BLACK_BRUSH, OBJ_BRUSH}, {NULL_BRUSH, OBJ_BRUSH},
-                 {WHITE_PEN, OBJ_PEN},      {BLACK_PEN, OBJ_PEN},     {NULL_PEN, OBJ_PEN}};
+    } stock[] = {{WHITE_BRUSH, OBJ_BRUSH},  {LTGRAY_BRUSH, OBJ_BRUSH}, {GRAY_BRUSH, OBJ_BRUSH},
+                 {DKGRAY_BRUSH, OBJ_BRUSH}, {BLACK_BRUSH, OBJ_BRUSH},  {NULL_BRUSH, OBJ_BRUSH},
+                 {WHITE_PEN, OBJ_PEN},      {BLACK_PEN, OBJ_PEN},      {NULL_PEN, OBJ_PEN}};
     Canvas canvas(2, 1);
     ASSERT_TRUE(canvas.ok());
     for (const auto& s : stock) {
@@ -463,7 +468,8 @@ TEST(GdiDib, RowsRunAsTheHeightsSignSays) {
         HGDIOBJ old = SelectObject(dc, bitmap);
         EXPECT_EQ(SetPixel(dc, 1, 0, RGB(1, 2, 3)), RGB(1, 2, 3));
         // 0x00RRGGBB: the bytes blue, green, red, 0.
-        for (int i = 0; i < 12; ++i) EXPECT_EQ(words[i], i == c.index_of_1_0 ? 0x00010203u : 0u) << i;
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(words[i], i == c.index_of_1_0 ? 0x00010203u : 0u) << i;
         // The high byte is not part of the colour.
         words[c.index_of_1_0] = 0xFF112233;
         EXPECT_EQ(GetPixel(dc, 1, 0), RGB(0x11, 0x22, 0x33));
@@ -487,7 +493,8 @@ TEST(GdiDib, DrawingWritesZeroInTheHighByte) {
     Rectangle(dc, 0, 2, 4, 4);  // rows 2 and 3 wholly the black pen
     const std::uint32_t expected[16] = {0x00090909, 0x00FFFFFF, 0xAB000000, 0xAB000000,
                                         0xAB000000, 0xAB000000, 0xAB000000, 0xAB000000,
-                                        0, 0, 0, 0, 0, 0, 0, 0};
+                                        0,          0,          0,          0,
+                                        0,          0,          0,          0};
     for (int i = 0; i < 16; ++i) EXPECT_EQ(words[i], expected[i]) << i;
     SelectObject(dc, old);
     DeleteDC(dc);
@@ -544,7 +551,8 @@ TEST(GdiDib, BitsPointerAndDcAreOptional) {
     DeleteObject(bitmap);
     // DIB_RGB_COLORS reads no palette, so the DC is not looked at.
     void* bits = nullptr;
-    bitmap = CreateDIBSection(reinterpret_cast<HDC>(kBogus), &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bitmap =
+        CreateDIBSection(reinterpret_cast<HDC>(kBogus), &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     EXPECT_NE(bitmap, nullptr);
     EXPECT_NE(bits, nullptr);
     DeleteObject(bitmap);
@@ -575,10 +583,8 @@ TEST(GdiPixels, ColourForms) {
     const struct {
         COLORREF color, drawn;
     } cases[] = {
-        {0x00123456, 0x00123456},
-        {0x02123456, 0x00123456},  // PALETTERGB: the colour itself
-        {0x04123456, 0x00123456},
-        {0x80123456, 0x00123456},
+        {0x00123456, 0x00123456}, {0x02123456, 0x00123456},  // PALETTERGB: the colour itself
+        {0x04123456, 0x00123456}, {0x80123456, 0x00123456},
         {0x01000005, 0x00800080},  // PALETTEINDEX(5) of the default palette
         {0x01000019, 0},           // past the default palette's 20 entries
         {0xFF123456, 0},           // bit 24: an index past the palette
@@ -666,9 +672,10 @@ std::string Draw(Canvas& canvas, const Figure& f, const int* corners = nullptr) 
     canvas.Clear();
     canvas.UsePen(f.pen);
     canvas.UseHollowBrush(f.hollow);
-    const BOOL drawn = corners != nullptr ? RoundRect(canvas.dc(), f.left, f.top, f.right, f.bottom,
-                                                      corners[0], corners[1])
-                                          : Rectangle(canvas.dc(), f.left, f.top, f.right, f.bottom);
+    const BOOL drawn =
+        corners != nullptr
+            ? RoundRect(canvas.dc(), f.left, f.top, f.right, f.bottom, corners[0], corners[1])
+            : Rectangle(canvas.dc(), f.left, f.top, f.right, f.bottom);
     EXPECT_TRUE(drawn);
     return canvas.Art();
 }
@@ -751,10 +758,12 @@ TEST(GdiFigures, PenWidthBandAcrossEachSide) {
         };
         const int middle_y = (kTop + kBottom) / 2, middle_x = (kLeft + kRight) / 2;
         for (int x = 0; x < kSize; ++x) {
-            EXPECT_EQ(GetPixel(canvas.dc(), x, middle_y), expected(x, kLeft, kRight - 1)) << "x " << x;
+            EXPECT_EQ(GetPixel(canvas.dc(), x, middle_y), expected(x, kLeft, kRight - 1))
+                << "x " << x;
         }
         for (int y = 0; y < kSize; ++y) {
-            EXPECT_EQ(GetPixel(canvas.dc(), middle_x, y), expected(y, kTop, kBottom - 1)) << "y " << y;
+            EXPECT_EQ(GetPixel(canvas.dc(), middle_x, y), expected(y, kTop, kBottom - 1))
+                << "y " << y;
         }
     }
 }
@@ -790,8 +799,12 @@ TEST(GdiFigures, RoundRectCasesThatHoldForAnyCorner) {
             const struct {
                 int given[2];
                 int same_as[2];
-            } corners[] = {{{-3, -3}, {3, 3}},      {{-3, 3}, {3, 3}},     {{3, -3}, {3, 3}},
-                           {{100, 100}, {10, 9}},   {{-100, -100}, {10, 9}}, {{10, 100}, {10, 9}},
+            } corners[] = {{{-3, -3}, {3, 3}},
+                           {{-3, 3}, {3, 3}},
+                           {{3, -3}, {3, 3}},
+                           {{100, 100}, {10, 9}},
+                           {{-100, -100}, {10, 9}},
+                           {{10, 100}, {10, 9}},
                            {{INT32_MAX, INT32_MAX}, {10, 9}}};
             for (const auto& c : corners) {
                 SCOPED_TRACE(testing::Message() << c.given[0] << "," << c.given[1]);
@@ -808,7 +821,7 @@ TEST(GdiFigures, RoundRectCasesThatHoldForAnyCorner) {
 
 #if defined(_WIN32)
 #  define SKIP_HOST_CALLS() \
-      GTEST_SKIP() << "a linux host's call: Windows hosts have their own surfaces and files"
+    GTEST_SKIP() << "a linux host's call: Windows hosts have their own surfaces and files"
 #else
 #  define SKIP_HOST_CALLS() static_cast<void>(0)
 #endif
@@ -851,9 +864,11 @@ TEST(GdiHost, PngHoldsTheBitmapsPixels) {
         DeleteObject(bitmap);
     }
     HDC dc = CreateCompatibleDC(nullptr);
-    EXPECT_FALSE(AfxHostWriteDCBitmapPng(dc, toolbelt_test::Native(folder.path() + "missing\\dc.png").c_str()));
+    EXPECT_FALSE(AfxHostWriteDCBitmapPng(
+        dc, toolbelt_test::Native(folder.path() + "missing\\dc.png").c_str()));
     EXPECT_FALSE(AfxHostWriteDCBitmapPng(dc, nullptr));
-    EXPECT_FALSE(AfxHostWriteDCBitmapPng(nullptr, toolbelt_test::Native(folder.path() + "x.png").c_str()));
+    EXPECT_FALSE(
+        AfxHostWriteDCBitmapPng(nullptr, toolbelt_test::Native(folder.path() + "x.png").c_str()));
     DeleteDC(dc);
 #endif
 }
