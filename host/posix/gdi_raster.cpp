@@ -1,66 +1,561 @@
-// A stand-in for the geometry of Rectangle and RoundRect until the exact
-// one is in: square corners always, the pen's band across each side as GDI
-// places it (offsets -w/2 .. (w-1)/2 from the side's own pixels, right and
-// bottom sides one pixel inside the rectangle), the brush inside the band.
+// Rectangle and RoundRect as the system's GDI rasterises them on memory
+// device contexts, row by row.
+//
+// How the system draws them:
+// - The rectangle is normalised; an empty one paints nothing.  Its right
+//   and bottom edges are outside: the pen's centre line runs through the
+//   pixels l..r-1 and t..b-1.
+// - A corner ellipse narrower or lower than three pixels (after clamping to
+//   the rectangle and taking magnitudes) makes it a Rectangle.
+// - The corner ellipse is traced one quadrant at a time by an incremental
+//   midpoint walk (the Zingl ellipse), whose points the other three corners
+//   mirror; straight edges join the four arcs.  Tall thin corners end their
+//   walk below the top row, so such shapes lose their top and bottom rows.
+// - A pen one pixel wide (or 0) paints the points of that closed path.
+// - A wider pen paints the union of a disc at every point of the path (the
+//   round joins: an elliptic region as wide as the pen) and a body for every
+//   segment: an axis-aligned rectangle the pen's width across, leaning one
+//   pixel to the top-left for even widths, or for a diagonal step a
+//   parallelogram rounded to whole pixels and scan-converted.  That rounding
+//   is not symmetric, which is why the system's wide round corners are not
+//   mirror images of each other and show holes at some widths.
+// - The brush fills the rounded-rectangle region of the same rectangle
+//   (built by the same walk) or, for square corners, the rectangle inside the
+//   pen's centre line, and never a pixel of the pen.
+//
+// Nothing here walks a path or a region from its start: every row is found
+// directly from the walk's error terms (closed forms, with binary searches
+// where they are monotone), so the work is bounded by the rows asked for.
 #include "gdi_raster.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <utility>
 
 namespace toolbelt_host {
-
 namespace {
 
-// Appends [x0, x1) of row y, clipped to the bitmap's columns; the
-// coordinates are 64-bit so that a band around INT_MAX does not wrap.
-void Append(std::vector<RasterSpan>* spans, int y, std::int64_t x0, std::int64_t x1,
-            RasterClip clip) {
-    if (spans == nullptr) return;
-    x0 = std::max<std::int64_t>(x0, 0);
-    x1 = std::min<std::int64_t>(x1, clip.width);
-    if (x0 < x1) spans->push_back({y, static_cast<int>(x0), static_cast<int>(x1)});
+using Int = std::int64_t;
+using Wide = __int128;
+
+// Corner ellipses and pens beyond this size (which the system cannot draw:
+// it allocates a point for every pixel of the corner) are drawn at this
+// size, so that the walk's error terms stay exact in 128 bits.
+constexpr Int kLargest = Int{1} << 28;
+
+// A half-open run of columns.
+struct Run {
+    Int x0, x1;
+};
+
+// The runs of one row, merged.
+class Row {
+public:
+    void Add(Int x0, Int x1) {
+        if (x0 < x1) runs_.push_back({x0, x1});
+    }
+    void Add(const Row& other) { runs_.insert(runs_.end(), other.runs_.begin(), other.runs_.end()); }
+    void Clear() { runs_.clear(); }
+
+    // Sorted, overlapping and touching runs joined.
+    const std::vector<Run>& Merged() {
+        std::sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) { return a.x0 < b.x0; });
+        std::size_t out = 0;
+        for (const Run& r : runs_) {
+            if (out && r.x0 <= runs_[out - 1].x1)
+                runs_[out - 1].x1 = std::max(runs_[out - 1].x1, r.x1);
+            else
+                runs_[out++] = r;
+        }
+        runs_.resize(out);
+        return runs_;
+    }
+
+private:
+    std::vector<Run> runs_;
+};
+
+// One quadrant of the corner ellipse of width w and height h, as the walk
+// goes: from the middle of the side (column 0, row 0) towards the top,
+// column i counting the steps along x, row j the steps along y.  The walk
+// keeps an error term that is a quadratic of (i, j); it steps along x when
+// twice the error reaches the x step's own increment, along y when it stays
+// within the y step's, both at once where both hold.  Where it is at row j
+// is then a closed question: it leaves the row at the first column whose
+// error allows a y step, unless the columns whose x step the error already
+// allowed on an earlier row carry it further.  last_column is where the
+// walk stops (it differs between the outline's points and the region).
+class Quadrant {
+public:
+    Quadrant(Int w, Int h, Int last_column)
+        : a_(w - 1), b_(h - 1), odd_(b_ % 2), last_(last_column) {
+        rows_ = FindLastRow() + 1;
+    }
+
+    Int Rows() const { return rows_; }  // rows 0 .. Rows()-1 hold points
+    Int LastColumn() const { return last_; }
+
+    // The columns of row j the walk visits: First(j) .. Last(j).
+    Int Last(Int j) const { return std::min(std::max(YStepColumn(j), ColumnsPassed(j)), last_); }
+    Int First(Int j) const {
+        if (j == 0) return 0;
+        const Int before = Last(j - 1);
+        return before + (StepsX(before, j - 1) ? 1 : 0);
+    }
+
+    // Whether the walk, at column i of row j, steps along x and along y.
+    bool StepsX(Int i, Int j) const { return 2 * Error(i, j) >= XIncrement(i); }
+    bool StepsY(Int i, Int j) const { return 2 * Error(i, j) <= YIncrement(j); }
+
+private:
+    Wide Error(Int i, Int j) const {
+        const Wide a2 = Wide{a_} * a_, b2 = Wide{b_} * b_;
+        const Wide dx0 = 4 * b2 * (1 - a_), dy0 = 4 * a2 * (1 + odd_);
+        return dx0 + dy0 + a2 * odd_ + 4 * b2 * i * (2 - a_ + i) + 4 * a2 * j * (2 + odd_ + j);
+    }
+    Wide XIncrement(Int i) const { return 4 * Wide{b_} * b_ * (1 - a_ + 2 * i); }
+    Wide YIncrement(Int j) const { return 4 * Wide{a_} * a_ * (1 + odd_ + 2 * j); }
+
+    // The first column of row j at which the error allows a y step (it only
+    // falls along the row up to the middle of the ellipse), or past the end.
+    Int YStepColumn(Int j) const {
+        Int lo = 0, hi = std::min((a_ - 1) / 2, last_) + 1;
+        if (hi <= 0 || !StepsY(hi - 1, j)) return last_ + 1;
+        while (lo < hi) {
+            const Int mid = lo + (hi - lo) / 2;
+            if (StepsY(mid, j))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        return lo;
+    }
+
+    // How many leading columns allowed their x step on row j-1 or before.
+    Int ColumnsPassed(Int j) const {
+        if (j == 0) return 0;
+        Int lo = 0, hi = std::min(a_ / 2, last_) + 1;  // the first column that did not
+        while (lo < hi) {
+            const Int mid = lo + (hi - lo) / 2;
+            if (StepsX(mid, j - 1))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
+
+    // The row on which the walk takes its x step out of the last column.
+    Int FindLastRow() const {
+        const Int limit = 2 * (b_ + 2);
+        // The first row on which the last column allows its x step.
+        Int lo = 0, hi = limit;
+        while (lo < hi) {
+            const Int mid = lo + (hi - lo) / 2;
+            if (StepsX(last_, mid))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        const Int allowed = lo;
+        // The first row on which the walk is in the last column.
+        lo = 0;
+        hi = limit;
+        while (lo < hi) {
+            const Int mid = lo + (hi - lo) / 2;
+            if (std::max(YStepColumn(mid), ColumnsPassed(mid)) >= last_)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        return std::max(allowed, lo);
+    }
+
+    Int a_, b_, odd_, last_;
+    Int rows_ = 0;
+};
+
+// The region CreateRoundRectRgn makes for [left, right) x [top, bottom)
+// (the system's own call takes one more at the right and bottom) with a
+// corner ellipse ew x eh, both at least 2 and at most the rectangle.
+class RoundRegion {
+public:
+    RoundRegion(Int left, Int top, Int right, Int bottom, Int ew, Int eh)
+        : left_(left), top_(top), right_(right), bottom_(bottom), eh_(eh), walk_(ew, eh, ew / 2) {
+        // The rows the walk fills: one for each y step, the last one when the
+        // walk's final step out of the last column is a diagonal one (inset
+        // past the middle).  The system leaves the others as they come.
+        const Int last = walk_.Rows() - 1;
+        filled_ = last + (walk_.StepsY(walk_.LastColumn(), last) ? 1 : 0);
+    }
+
+    void AddRow(Int y, Row* row) const {
+        if (y < top_ || y >= bottom_) return;
+        const Int half = eh_ / 2;
+        Int index;  // into the system's table of rows, one per row of the ellipse
+        if (y < top_ + half)
+            index = (eh_ - 1) - (y - top_);
+        else if (y <= bottom_ - eh_ + half)
+            index = half;
+        else
+            index = y - (bottom_ - eh_);
+        if (index == half) {
+            row->Add(left_, right_);
+            return;
+        }
+        const Int k = index - half;
+        if (k > filled_) return;  // a row the system does not fill
+        const Int inset = walk_.First(k);
+        row->Add(left_ + inset, right_ - inset);
+    }
+
+private:
+    Int left_, top_, right_, bottom_, eh_;
+    Quadrant walk_;
+    Int filled_ = 0;
+};
+
+// The rows of a small polygon as the system's region code scan-converts it
+// (alternate filling): on the line through the tops of the pixels of row y,
+// a pixel is in when its left edge lies at or right of a left boundary and
+// left of a right one.  Horizontal edges take no part.
+class PolygonShape {
+public:
+    PolygonShape() = default;
+    PolygonShape(const Int (*pts)[2], int count) {
+        top_ = bottom_ = pts[0][1];
+        for (int k = 0; k < count; ++k) {
+            top_ = std::min(top_, pts[k][1]);
+            bottom_ = std::max(bottom_, pts[k][1]);
+        }
+        rows_.resize(static_cast<std::size_t>(bottom_ - top_));
+        for (Int y = top_; y < bottom_; ++y) {
+            std::vector<Int> xs;
+            for (int k = 0; k < count; ++k) {
+                const Int* p = pts[k];
+                const Int* q = pts[(k + 1) % count];
+                if (p[1] == q[1]) continue;
+                if (p[1] > q[1]) std::swap(p, q);
+                if (y < p[1] || y >= q[1]) continue;
+                // ceil(p.x + (y - p.y) * (q.x - p.x) / (q.y - p.y))
+                const Int num = (y - p[1]) * (q[0] - p[0]), den = q[1] - p[1];
+                Int step = num / den;
+                if (num % den != 0 && num > 0) ++step;
+                xs.push_back(p[0] + step);
+            }
+            std::sort(xs.begin(), xs.end());
+            auto& row = rows_[static_cast<std::size_t>(y - top_)];
+            for (std::size_t k = 0; k + 1 < xs.size(); k += 2) row.push_back({xs[k], xs[k + 1]});
+        }
+    }
+
+    // Row y of the shape moved by (dx, dy).
+    void AddRow(Int y, Int dx, Int dy, Row* row) const {
+        const Int r = y - dy;
+        if (r < top_ || r >= bottom_) return;
+        for (const Run& run : rows_[static_cast<std::size_t>(r - top_)])
+            row->Add(run.x0 + dx, run.x1 + dx);
+    }
+
+private:
+    Int top_ = 0, bottom_ = 0;
+    std::vector<std::vector<Run>> rows_;
+};
+
+// A wide pen: its round join and the body of a diagonal step each way.
+class WidePen {
+public:
+    explicit WidePen(Int width) : width_(width) {
+        // The join is CreateEllipticRgn(-(w/2), -(w/2), (w+1)/2 + 1, (w+1)/2 + 1).
+        const Int lo = -(width / 2), hi = (width + 1) / 2;
+        const RoundRegion disc(lo, lo, hi, hi, width, width);
+        for (Int y = lo; y < hi; ++y) {
+            Row row;
+            disc.AddRow(y, &row);
+            const auto& runs = row.Merged();
+            join_.push_back(runs.empty() ? Run{0, 0} : Run{runs.front().x0, runs.back().x1});
+        }
+        join_top_ = lo;
+        for (int sx = 0; sx < 2; ++sx)
+            for (int sy = 0; sy < 2; ++sy) diagonal_[sx][sy] = Diagonal(sx ? 1 : -1, sy ? 1 : -1);
+    }
+
+    Int Width() const { return width_; }
+    Int Before() const { return width_ / 2; }  // rows or columns before the centre line
+
+    // The join's columns on row dy from its centre (empty outside it).
+    Run Join(Int dy) const {
+        const Int k = dy - join_top_;
+        if (k < 0 || k >= static_cast<Int>(join_.size())) return {0, 0};
+        return join_[static_cast<std::size_t>(k)];
+    }
+    Int JoinTop() const { return join_top_; }
+    Int JoinBottom() const { return join_top_ + static_cast<Int>(join_.size()); }
+
+    // The body of the step from (x, y) to (x + sx, y + sy), on row yr.
+    void AddDiagonal(Int x, Int y, int sx, int sy, Int yr, Row* row) const {
+        diagonal_[sx > 0][sy > 0].AddRow(yr, x, y, row);
+    }
+
+private:
+    // The system's parallelogram for a diagonal step of one pixel, from the
+    // origin: half widths across the step rounded half up, the wider half
+    // on the step's left, then swapped about for upward steps.
+    PolygonShape Diagonal(int sx, int sy) const {
+        const double len = std::hypot(static_cast<double>(sx), static_cast<double>(sy));
+        const double across_x = static_cast<double>(width_) * std::abs(sy) / len;
+        const double across_y = static_cast<double>(width_) * std::abs(sx) / len;
+        const auto round_up = [](double f) { return static_cast<Int>(f + 0.5); };
+        Int narrow_x = round_up(across_x / 2), narrow_y = round_up(across_y / 2);
+        Int wide_x = round_up((across_x + 1) / 2), wide_y = round_up((across_y + 1) / 2);
+        if (sx < 0) {
+            wide_y = -wide_y;
+            narrow_y = -narrow_y;
+        }
+        if (sy < 0) {
+            std::swap(narrow_x, wide_x);
+            std::swap(narrow_y, wide_y);
+            wide_x = -wide_x;
+            narrow_x = -narrow_x;
+        }
+        const Int pts[4][2] = {{-narrow_x, narrow_y},
+                               {wide_x, -wide_y},
+                               {sx + wide_x, sy - wide_y},
+                               {sx - narrow_x, sy + narrow_y}};
+        return PolygonShape(pts, 4);
+    }
+
+    Int width_;
+    std::vector<Run> join_;
+    Int join_top_ = 0;
+    PolygonShape diagonal_[2][2];
+};
+
+// Clamps a span to the clip and appends it.
+void Emit(int y, const std::vector<Run>& runs, RasterClip clip, std::vector<RasterSpan>* out) {
+    for (const Run& r : runs) {
+        const Int x0 = std::max<Int>(r.x0, 0), x1 = std::min<Int>(r.x1, clip.width);
+        if (x0 < x1) out->push_back({y, static_cast<int>(x0), static_cast<int>(x1)});
+    }
+}
+
+// Row minus the pen's row.
+std::vector<Run> Without(const std::vector<Run>& fill, const std::vector<Run>& pen) {
+    std::vector<Run> out;
+    for (Run r : fill) {
+        for (const Run& p : pen) {
+            if (p.x1 <= r.x0 || p.x0 >= r.x1) continue;
+            if (p.x0 > r.x0) out.push_back({r.x0, p.x0});
+            r.x0 = std::max(r.x0, p.x1);
+            if (r.x0 >= r.x1) break;
+        }
+        if (r.x0 < r.x1) out.push_back(r);
+    }
+    return out;
+}
+
+Int PenWidth(int pen_width) {
+    // CreatePen takes the width's magnitude; 0 is the one-pixel pen.
+    const Int w = std::llabs(static_cast<long long>(pen_width));
+    return std::min<Int>(std::max<Int>(w, 1), kLargest);
+}
+
+// The normalised rectangle; false when it is empty.
+bool Normalise(int left, int top, int right, int bottom, Int* l, Int* t, Int* r, Int* b) {
+    *l = std::min(left, right);
+    *r = std::max(left, right);
+    *t = std::min(top, bottom);
+    *b = std::max(top, bottom);
+    return *l != *r && *t != *b;
+}
+
+// The rows of the clip a shape can reach, [*first, *end).
+bool ClipRows(Int top, Int bottom, Int reach, RasterClip clip, Int* first, Int* end) {
+    *first = std::max<Int>(top - reach, 0);
+    *end = std::min<Int>(bottom + reach, clip.height);
+    return clip.width > 0 && *first < *end;
+}
+
+void Rectangle(Int l, Int t, Int r, Int b, Int w, RasterClip clip,
+               std::vector<RasterSpan>* outline, std::vector<RasterSpan>* interior) {
+    Int first, end;
+    if (!ClipRows(t, b, w + 1, clip, &first, &end)) return;
+    // The pen's centre line: the corners (r-1, t), (l, t), (l, b-1), (r-1, b-1).
+    const Int rr = r - 1, bb = b - 1;
+    const WidePen* pen = nullptr;
+    WidePen wide(w > 1 ? w : 2);
+    if (w > 1) pen = &wide;
+    Row line, fill;
+    for (Int y = first; y < end; ++y) {
+        line.Clear();
+        fill.Clear();
+        if (!pen) {
+            // One pixel: the four sides, except that a single pixel is a
+            // path of empty segments and paints nothing.
+            if (rr != l || bb != t) {
+                if (y == t || y == bb)
+                    line.Add(l, r);
+                else if (y > t && y < bb) {
+                    line.Add(l, l + 1);
+                    line.Add(rr, r);
+                }
+            }
+            if (y > t && y < bb) fill.Add(l + 1, rr);
+        } else {
+            const Int before = pen->Before();
+            // The sides' bodies, each without its end points.
+            if (y >= t - before && y < t - before + w) line.Add(l, rr);
+            if (y >= bb - before && y < bb - before + w) line.Add(l, rr);
+            if (y >= t && y < bb) {
+                line.Add(l - before, l - before + w);
+                line.Add(rr - before, rr - before + w);
+            }
+            // The joins at the corners.
+            for (Int cy : {t, bb}) {
+                const Run j = pen->Join(y - cy);
+                line.Add(l + j.x0, l + j.x1);
+                line.Add(rr + j.x0, rr + j.x1);
+            }
+            if (y >= t && y < bb) fill.Add(l, rr);
+        }
+        const auto& pen_runs = line.Merged();
+        if (outline) Emit(static_cast<int>(y), pen_runs, clip, outline);
+        if (interior) Emit(static_cast<int>(y), Without(fill.Merged(), pen_runs), clip, interior);
+    }
+}
+
+// The four arcs of the corners, mapped from the quadrant's (i, j).
+struct Arcs {
+    Int l, t, r, b, ew, eh;
+    // The rows of the upper arcs count up from the side's middle, the lower
+    // ones down.
+    Int UpperY(Int j) const { return t + eh - 1 - eh / 2 - j; }
+    Int LowerY(Int j) const { return b - eh + eh / 2 + j; }
+    Int RightX(Int i) const { return r - 1 - i; }
+    Int LeftX(Int i) const { return l + i; }
+};
+
+void RoundRect(Int l, Int t, Int r, Int b, Int ew, Int eh, Int w, RasterClip clip,
+               std::vector<RasterSpan>* outline, std::vector<RasterSpan>* interior) {
+    Int first, end;
+    if (!ClipRows(t, b, w + 2, clip, &first, &end)) return;
+    const Quadrant walk(ew, eh, ew - 1 - ew / 2);
+    const RoundRegion region(l, t, r, b, ew, eh);
+    const Arcs arcs{l, t, r, b, ew, eh};
+    const Int rows = walk.Rows(), last = walk.LastColumn();
+    // The straight edges join the arcs' ends: the top and bottom ones the
+    // last rows' last points, the sides the first rows' first points.
+    const Int top_y = arcs.UpperY(rows - 1), bottom_y = arcs.LowerY(rows - 1);
+    const Int edge_x0 = l + last, edge_x1 = r - 1 - last;  // inclusive
+    const Int side_y0 = arcs.UpperY(0), side_y1 = arcs.LowerY(0);
+
+    const WidePen* pen = nullptr;
+    WidePen wide(w > 1 ? w : 2);
+    if (w > 1) pen = &wide;
+    const Int reach = pen ? w + 1 : 0;
+
+    Row line, fill;
+    for (Int y = first; y < end; ++y) {
+        line.Clear();
+        fill.Clear();
+        if (!pen) {
+            for (bool upper : {true, false}) {
+                const Int j = upper ? arcs.UpperY(0) - y : y - arcs.LowerY(0);
+                if (j < 0 || j >= rows) continue;
+                const Int c = walk.First(j), e = walk.Last(j);
+                line.Add(arcs.RightX(e), arcs.RightX(c) + 1);
+                line.Add(arcs.LeftX(c), arcs.LeftX(e) + 1);
+            }
+            if (y == top_y || y == bottom_y) line.Add(edge_x0, edge_x1 + 1);
+            if (y >= side_y0 && y <= side_y1) {
+                line.Add(l, l + 1);
+                line.Add(r - 1, r);
+            }
+        } else {
+            const Int before = pen->Before();
+            // The points near row y on each arc, their joins and their steps.
+            for (bool upper : {true, false}) {
+                Int j0, j1;  // the quadrant rows within reach of y
+                if (upper) {
+                    j0 = arcs.UpperY(0) - (y + reach);
+                    j1 = arcs.UpperY(0) - (y - reach);
+                } else {
+                    j0 = (y - reach) - arcs.LowerY(0);
+                    j1 = (y + reach) - arcs.LowerY(0);
+                }
+                j0 = std::max<Int>(j0, 0);
+                j1 = std::min<Int>(j1, rows - 1);
+                for (Int j = j0; j <= j1; ++j) {
+                    const Int py = upper ? arcs.UpperY(j) : arcs.LowerY(j);
+                    const Int c = walk.First(j), e = walk.Last(j);
+                    const Run join = pen->Join(y - py);
+                    const bool across = y >= py - before && y < py - before + w;
+                    for (bool right : {true, false}) {
+                        const Int x0 = right ? arcs.RightX(e) : arcs.LeftX(c);
+                        const Int x1 = right ? arcs.RightX(c) : arcs.LeftX(e);  // inclusive
+                        if (join.x0 < join.x1) line.Add(x0 + join.x0, x1 + join.x1);
+                        // The row's own steps along x.
+                        if (across) line.Add(x0, x1);
+                    }
+                    if (j + 1 >= rows) continue;
+                    // The step from this row's exit to the next row's entry,
+                    // in the order the system's path takes it: the upper
+                    // right and lower left arcs run from the side's middle
+                    // out, the other two back in.
+                    const Int cn = walk.First(j + 1);
+                    const Int qy = upper ? arcs.UpperY(j + 1) : arcs.LowerY(j + 1);
+                    for (bool right : {true, false}) {
+                        const Int px = right ? arcs.RightX(e) : arcs.LeftX(e);
+                        const Int qx = right ? arcs.RightX(cn) : arcs.LeftX(cn);
+                        if (px == qx) {
+                            if (y == std::min(py, qy)) line.Add(px - before, px - before + w);
+                            continue;
+                        }
+                        const bool outward = upper == right;
+                        const Int sx = outward ? px : qx, sy = outward ? py : qy;
+                        const Int ex = outward ? qx : px, ey = outward ? qy : py;
+                        pen->AddDiagonal(sx, sy, static_cast<int>(ex - sx),
+                                         static_cast<int>(ey - sy), y, &line);
+                    }
+                }
+            }
+            // The straight edges' bodies.
+            for (Int ey : {top_y, bottom_y})
+                if (y >= ey - before && y < ey - before + w) line.Add(edge_x0, edge_x1);
+            if (y >= side_y0 && y < side_y1) {
+                line.Add(l - before, l - before + w);
+                line.Add(r - 1 - before, r - 1 - before + w);
+            }
+        }
+        region.AddRow(y, &fill);
+        const auto& pen_runs = line.Merged();
+        if (outline) Emit(static_cast<int>(y), pen_runs, clip, outline);
+        if (interior) Emit(static_cast<int>(y), Without(fill.Merged(), pen_runs), clip, interior);
+    }
 }
 
 }  // namespace
 
-void RectangleSpans(int left, int top, int right, int bottom, int pen_width, RasterClip clip,
+void RoundRectSpans(int left, int top, int right, int bottom, int ellipse_width,
+                    int ellipse_height, int pen_width, RasterClip clip,
                     std::vector<RasterSpan>* outline, std::vector<RasterSpan>* interior) {
-    std::int64_t l = std::min(left, right), r = std::max(left, right);
-    std::int64_t t = std::min(top, bottom), b = std::max(top, bottom);
-    if (l == r || t == b || clip.width <= 0 || clip.height <= 0) return;
-    const std::int64_t width =
-        std::max<std::int64_t>(1, pen_width < 0 ? -std::int64_t{pen_width} : pen_width);
-    // A one-pixel pen on a one-pixel rectangle draws nothing: its four
-    // sides have no length.
-    if (width == 1 && r - l == 1 && b - t == 1) return;
-    const std::int64_t before = width / 2, after = (width - 1) / 2;
-    const std::int64_t last_x = r - 1, last_y = b - 1;
-    const std::int64_t y_begin = std::max<std::int64_t>(t - before, 0);
-    const std::int64_t y_end = std::min<std::int64_t>(last_y + after + 1, clip.height);
-    for (std::int64_t y64 = y_begin; y64 < y_end; ++y64) {
-        const int y = static_cast<int>(y64);
-        const bool across = y64 <= t + after || y64 >= last_y - before;
-        if (across) {
-            Append(outline, y, l - before, last_x + after + 1, clip);
-            continue;
-        }
-        const std::int64_t left_end = l + after + 1, right_begin = last_x - before;
-        if (left_end >= right_begin) {
-            Append(outline, y, l - before, last_x + after + 1, clip);
-            continue;
-        }
-        Append(outline, y, l - before, left_end, clip);
-        Append(interior, y, left_end, right_begin, clip);
-        Append(outline, y, right_begin, last_x + after + 1, clip);
-    }
+    Int l, t, r, b;
+    if (!Normalise(left, top, right, bottom, &l, &t, &r, &b)) return;
+    const Int ew = std::min({r - l, static_cast<Int>(std::llabs(ellipse_width)), kLargest});
+    const Int eh = std::min({b - t, static_cast<Int>(std::llabs(ellipse_height)), kLargest});
+    if (ew <= 2 || eh <= 2)
+        Rectangle(l, t, r, b, PenWidth(pen_width), clip, outline, interior);
+    else
+        RoundRect(l, t, r, b, ew, eh, PenWidth(pen_width), clip, outline, interior);
 }
 
-void RoundRectSpans(int left, int top, int right, int bottom, int ellipse_width, int ellipse_height,
-                    int pen_width, RasterClip clip, std::vector<RasterSpan>* outline,
-                    std::vector<RasterSpan>* interior) {
-    static_cast<void>(ellipse_width);
-    static_cast<void>(ellipse_height);
-    RectangleSpans(left, top, right, bottom, pen_width, clip, outline, interior);
+void RectangleSpans(int left, int top, int right, int bottom, int pen_width, RasterClip clip,
+                    std::vector<RasterSpan>* outline, std::vector<RasterSpan>* interior) {
+    Int l, t, r, b;
+    if (!Normalise(left, top, right, bottom, &l, &t, &r, &b)) return;
+    Rectangle(l, t, r, b, PenWidth(pen_width), clip, outline, interior);
 }
 
 }  // namespace toolbelt_host
