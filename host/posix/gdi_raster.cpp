@@ -56,12 +56,15 @@ public:
     void Add(Int x0, Int x1) {
         if (x0 < x1) runs_.push_back({x0, x1});
     }
-    void Add(const Row& other) { runs_.insert(runs_.end(), other.runs_.begin(), other.runs_.end()); }
+    void Add(const Row& other) {
+        runs_.insert(runs_.end(), other.runs_.begin(), other.runs_.end());
+    }
     void Clear() { runs_.clear(); }
 
     // Sorted, overlapping and touching runs joined.
     const std::vector<Run>& Merged() {
-        std::sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) { return a.x0 < b.x0; });
+        std::sort(runs_.begin(), runs_.end(),
+                  [](const Run& a, const Run& b) { return a.x0 < b.x0; });
         std::size_t out = 0;
         for (const Run& r : runs_) {
             if (out && r.x0 <= runs_[out - 1].x1)
@@ -217,82 +220,67 @@ private:
     Int filled_ = 0;
 };
 
-// The rows of a small polygon as the system's region code scan-converts it
+// A convex quadrilateral as the system's region code scan-converts it
 // (alternate filling): on the line through the tops of the pixels of row y,
 // a pixel is in when its left edge lies at or right of a left boundary and
-// left of a right one.  Horizontal edges take no part.
-class PolygonShape {
+// left of a right one.  Horizontal edges take no part.  Rows are found on
+// demand, so a pen of any width costs the same.
+class Quadrilateral {
 public:
-    PolygonShape() = default;
-    PolygonShape(const Int (*pts)[2], int count) {
-        top_ = bottom_ = pts[0][1];
-        for (int k = 0; k < count; ++k) {
-            top_ = std::min(top_, pts[k][1]);
-            bottom_ = std::max(bottom_, pts[k][1]);
-        }
-        rows_.resize(static_cast<std::size_t>(bottom_ - top_));
-        for (Int y = top_; y < bottom_; ++y) {
-            std::vector<Int> xs;
-            for (int k = 0; k < count; ++k) {
-                const Int* p = pts[k];
-                const Int* q = pts[(k + 1) % count];
-                if (p[1] == q[1]) continue;
-                if (p[1] > q[1]) std::swap(p, q);
-                if (y < p[1] || y >= q[1]) continue;
-                // ceil(p.x + (y - p.y) * (q.x - p.x) / (q.y - p.y))
-                const Int num = (y - p[1]) * (q[0] - p[0]), den = q[1] - p[1];
-                Int step = num / den;
-                if (num % den != 0 && num > 0) ++step;
-                xs.push_back(p[0] + step);
-            }
-            std::sort(xs.begin(), xs.end());
-            auto& row = rows_[static_cast<std::size_t>(y - top_)];
-            for (std::size_t k = 0; k + 1 < xs.size(); k += 2) row.push_back({xs[k], xs[k + 1]});
+    Quadrilateral() = default;
+    explicit Quadrilateral(const Int (&pts)[4][2]) {
+        for (int k = 0; k < 4; ++k) {
+            pts_[k][0] = pts[k][0];
+            pts_[k][1] = pts[k][1];
         }
     }
 
     // Row y of the shape moved by (dx, dy).
     void AddRow(Int y, Int dx, Int dy, Row* row) const {
         const Int r = y - dy;
-        if (r < top_ || r >= bottom_) return;
-        for (const Run& run : rows_[static_cast<std::size_t>(r - top_)])
-            row->Add(run.x0 + dx, run.x1 + dx);
+        Int xs[4];
+        int n = 0;
+        for (int k = 0; k < 4; ++k) {
+            const Int* p = pts_[k];
+            const Int* q = pts_[(k + 1) % 4];
+            if (p[1] == q[1]) continue;
+            if (p[1] > q[1]) std::swap(p, q);
+            if (r < p[1] || r >= q[1]) continue;
+            // ceil(p.x + (r - p.y) * (q.x - p.x) / (q.y - p.y))
+            const Int num = (r - p[1]) * (q[0] - p[0]), den = q[1] - p[1];
+            Int step = num / den;
+            if (num % den != 0 && num > 0) ++step;
+            xs[n++] = p[0] + step;
+        }
+        for (int k = 1; k < n; ++k)
+            for (int m = k; m > 0 && xs[m - 1] > xs[m]; --m) std::swap(xs[m - 1], xs[m]);
+        for (int k = 0; k + 1 < n; k += 2) row->Add(xs[k] + dx, xs[k + 1] + dx);
     }
 
 private:
-    Int top_ = 0, bottom_ = 0;
-    std::vector<std::vector<Run>> rows_;
+    Int pts_[4][2] = {};
 };
 
 // A wide pen: its round join and the body of a diagonal step each way.
 class WidePen {
 public:
-    explicit WidePen(Int width) : width_(width) {
-        // The join is CreateEllipticRgn(-(w/2), -(w/2), (w+1)/2 + 1, (w+1)/2 + 1).
-        const Int lo = -(width / 2), hi = (width + 1) / 2;
-        const RoundRegion disc(lo, lo, hi, hi, width, width);
-        for (Int y = lo; y < hi; ++y) {
-            Row row;
-            disc.AddRow(y, &row);
-            const auto& runs = row.Merged();
-            join_.push_back(runs.empty() ? Run{0, 0} : Run{runs.front().x0, runs.back().x1});
-        }
-        join_top_ = lo;
+    // The join is CreateEllipticRgn(-(w/2), -(w/2), (w+1)/2 + 1, (w+1)/2 + 1).
+    explicit WidePen(Int width)
+        : width_(width),
+          join_(-(width / 2), -(width / 2), (width + 1) / 2, (width + 1) / 2, width, width) {
         for (int sx = 0; sx < 2; ++sx)
             for (int sy = 0; sy < 2; ++sy) diagonal_[sx][sy] = Diagonal(sx ? 1 : -1, sy ? 1 : -1);
     }
 
-    Int Width() const { return width_; }
     Int Before() const { return width_ / 2; }  // rows or columns before the centre line
 
     // The join's columns on row dy from its centre (empty outside it).
     Run Join(Int dy) const {
-        const Int k = dy - join_top_;
-        if (k < 0 || k >= static_cast<Int>(join_.size())) return {0, 0};
-        return join_[static_cast<std::size_t>(k)];
+        Row row;
+        join_.AddRow(dy, &row);
+        const auto& runs = row.Merged();
+        return runs.empty() ? Run{0, 0} : Run{runs.front().x0, runs.back().x1};
     }
-    Int JoinTop() const { return join_top_; }
-    Int JoinBottom() const { return join_top_ + static_cast<Int>(join_.size()); }
 
     // The body of the step from (x, y) to (x + sx, y + sy), on row yr.
     void AddDiagonal(Int x, Int y, int sx, int sy, Int yr, Row* row) const {
@@ -303,7 +291,7 @@ private:
     // The system's parallelogram for a diagonal step of one pixel, from the
     // origin: half widths across the step rounded half up, the wider half
     // on the step's left, then swapped about for upward steps.
-    PolygonShape Diagonal(int sx, int sy) const {
+    Quadrilateral Diagonal(int sx, int sy) const {
         const double len = std::hypot(static_cast<double>(sx), static_cast<double>(sy));
         const double across_x = static_cast<double>(width_) * std::abs(sy) / len;
         const double across_y = static_cast<double>(width_) * std::abs(sx) / len;
@@ -324,13 +312,12 @@ private:
                                {wide_x, -wide_y},
                                {sx + wide_x, sy - wide_y},
                                {sx - narrow_x, sy + narrow_y}};
-        return PolygonShape(pts, 4);
+        return Quadrilateral(pts);
     }
 
     Int width_;
-    std::vector<Run> join_;
-    Int join_top_ = 0;
-    PolygonShape diagonal_[2][2];
+    RoundRegion join_;
+    Quadrilateral diagonal_[2][2];
 };
 
 // Clamps a span to the clip and appends it.
@@ -378,8 +365,8 @@ bool ClipRows(Int top, Int bottom, Int reach, RasterClip clip, Int* first, Int* 
     return clip.width > 0 && *first < *end;
 }
 
-void Rectangle(Int l, Int t, Int r, Int b, Int w, RasterClip clip,
-               std::vector<RasterSpan>* outline, std::vector<RasterSpan>* interior) {
+void Rectangle(Int l, Int t, Int r, Int b, Int w, RasterClip clip, std::vector<RasterSpan>* outline,
+               std::vector<RasterSpan>* interior) {
     Int first, end;
     if (!ClipRows(t, b, w + 1, clip, &first, &end)) return;
     // The pen's centre line: the corners (r-1, t), (l, t), (l, b-1), (r-1, b-1).
@@ -538,9 +525,9 @@ void RoundRect(Int l, Int t, Int r, Int b, Int ew, Int eh, Int w, RasterClip cli
 
 }  // namespace
 
-void RoundRectSpans(int left, int top, int right, int bottom, int ellipse_width,
-                    int ellipse_height, int pen_width, RasterClip clip,
-                    std::vector<RasterSpan>* outline, std::vector<RasterSpan>* interior) {
+void RoundRectSpans(int left, int top, int right, int bottom, int ellipse_width, int ellipse_height,
+                    int pen_width, RasterClip clip, std::vector<RasterSpan>* outline,
+                    std::vector<RasterSpan>* interior) {
     Int l, t, r, b;
     if (!Normalise(left, top, right, bottom, &l, &t, &r, &b)) return;
     const Int ew = std::min({r - l, static_cast<Int>(std::llabs(ellipse_width)), kLargest});

@@ -5,10 +5,13 @@
 // interior under it, and the pictures are compared pixel by pixel.
 //
 // Pens of width 0 to 2 and square corners at every width must agree to the
-// pixel.  Wide pens on round corners are built by the system from a disc at
-// every point and a rounded parallelogram for every diagonal step; they are
-// held to kWideRoundShare of the outline's pixels.  The brush never paints a
-// pixel of the pen on either side.
+// pixel.  Wide pens on round corners, which the system builds from a disc at
+// every point and a rounded parallelogram for every diagonal step, are held
+// to kWideRoundShare of the outline's pixels.  The brush never paints a
+// pixel of the pen on either side, and fills the same pixels, except on the
+// rows the system's rounded-rectangle region leaves unfilled (tall corners
+// whose walk ends before the top: what it paints there is whatever its
+// table held, and differs from run to run); those are counted apart.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +25,7 @@
 #include <vector>
 
 #include "gdi_raster.h"
+#include "platform/corner_walk.h"
 #include "support/windows_build.h"
 
 namespace {
@@ -30,11 +34,15 @@ using toolbelt_host::RasterClip;
 using toolbelt_host::RasterSpan;
 
 // The largest share of a case's outline pixels a wide pen on round corners
-// may paint differently (measured: see the table the test prints).
+// may paint differently.  Measured: none, in any case of the dump (the
+// table the test prints), since the raster code builds the band the way the
+// system does; a difference is a fault, so no headroom is given.
 constexpr double kWideRoundShare = 0.0;
 
 // The dump's pattern and colours (gdi_dump.cpp).
-std::uint32_t Pattern(int x, int y) { return 0x00406080u + static_cast<std::uint32_t>((x * 3 + y * 5) & 0x1F); }
+std::uint32_t Pattern(int x, int y) {
+    return 0x00406080u + static_cast<std::uint32_t>((x * 3 + y * 5) & 0x1F);
+}
 constexpr std::uint32_t kPen = 0x00FF0000, kBrush = 0x0000FF00;
 
 struct Case {
@@ -98,9 +106,12 @@ struct Picture {
         for (const RasterSpan& s : spans)
             for (int x = s.x0; x < s.x1; ++x) At(x, s.y) = colour;
     }
-    long Differing(const Picture& other) const {
+    // The pixels that differ, on the rows rows says (all when empty).
+    long Differing(const Picture& other, const std::vector<bool>& rows = {}, bool on = true) const {
         long n = 0;
-        for (std::size_t k = 0; k < pixels.size(); ++k) n += pixels[k] != other.pixels[k];
+        for (std::size_t k = 0; k < pixels.size(); ++k)
+            if (rows.empty() || rows[k / static_cast<std::size_t>(width)] == on)
+                n += pixels[k] != other.pixels[k];
         return n;
     }
     long Count(std::uint32_t colour) const {
@@ -127,6 +138,26 @@ void Draw(const Case& c, std::vector<RasterSpan>* outline, std::vector<RasterSpa
                                       interior);
 }
 
+// The rows of the bitmap on which the system's region for a round case is
+// undefined: the rows of its table that its walk never reaches.
+std::vector<bool> UnfilledRows(const Case& c) {
+    std::vector<bool> unfilled(static_cast<std::size_t>(c.height), false);
+    if (SquareCorners(c)) return unfilled;
+    const long long l = std::min(c.left, c.right), r = std::max(c.left, c.right);
+    const long long t = std::min(c.top, c.bottom), b = std::max(c.top, c.bottom);
+    const long long ew = std::min(r - l, std::llabs(c.ew)), eh = std::min(b - t, std::llabs(c.eh));
+    std::vector<long long> table;
+    toolbelt_test::CornerWalk(ew, eh, ew / 2, &table);
+    const long long half = eh / 2;
+    for (long long index = half + 1; index < eh; ++index) {
+        if (table[static_cast<std::size_t>(index - half)] >= 0) continue;
+        // The table's lower rows, and the upper ones that mirror them.
+        for (long long y : {b - eh + index, t + (eh - 1 - index)})
+            if (y >= 0 && y < c.height) unfilled[static_cast<std::size_t>(y)] = true;
+    }
+    return unfilled;
+}
+
 // The case's name without its pen, for the table's grouping.
 std::string Group(const std::string& name) {
     const std::size_t dot = name.find('.');
@@ -137,20 +168,21 @@ TEST(GdiAgreement, RectangleAndRoundRectPaintWhatTheSystemPaints) {
     bool found = false;
     const std::string path = TOOLBELT_GDI_SHAPES;
     const std::vector<Case> cases = ReadDump(path, &found);
-    if (!found) GTEST_SKIP() << "no GDI dump at " << path << ": " << toolbelt_test::kTestWindowsFirst;
+    if (!found)
+        GTEST_SKIP() << "no GDI dump at " << path << ": " << toolbelt_test::kTestWindowsFirst;
     ASSERT_FALSE(cases.empty()) << path;
 
     std::FILE* table = std::fopen(TOOLBELT_GDI_AGREEMENT_TABLE, "w");
     ASSERT_NE(table, nullptr) << TOOLBELT_GDI_AGREEMENT_TABLE;
-    std::fprintf(table, "%-44s %4s %9s %8s %9s %6s %9s\n", "case", "pen", "corner", "outline",
-                 "differing", "share", "interior");
+    std::fprintf(table, "%-44s %4s %9s %8s %9s %6s %9s %9s\n", "case", "pen", "corner", "outline",
+                 "differing", "share", "interior", "undefined");
 
     struct Totals {
-        long cases = 0, outline = 0, differing = 0, interior = 0;
+        long cases = 0, outline = 0, differing = 0, interior = 0, undefined = 0;
         double worst = 0;
     };
     std::map<std::string, Totals> totals;  // per kind of case and pen
-    long interior_total = 0, overpainted = 0;
+    long interior_total = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(c.ok) << "the system's call failed";
@@ -175,22 +207,26 @@ TEST(GdiAgreement, RectangleAndRoundRectPaintWhatTheSystemPaints) {
         // Ours: the interior spans never touch the outline's.
         Picture ours_interior(c.width, c.height);
         ours_interior.Paint(interior, kBrush);
+        const long brushed = ours_interior.Count(kBrush);
         ours_interior.Paint(outline, kPen);
-        overpainted += ours_interior.Count(kBrush) - static_cast<long>(interior.size() ? 0 : 0);
+        EXPECT_EQ(ours_interior.Count(kBrush), brushed) << "the interior overlaps the outline";
 
         const long pen_pixels = wine_outline.Count(kPen);
         const long differing = wine_outline.Differing(ours_outline);
-        const long interior_differing = wine_filled.Differing(ours_filled) - differing;
-        const double share = pen_pixels ? static_cast<double>(differing) / pen_pixels
-                                        : (differing ? 1.0 : 0.0);
-        const int pen = std::max(c.pen, 1) == 1 ? c.pen : c.pen;
+        const std::vector<bool> unfilled = UnfilledRows(c);
+        const long interior_differing = wine_filled.Differing(ours_filled, unfilled, false) -
+                                        wine_outline.Differing(ours_outline, unfilled, false);
+        const long undefined = wine_filled.Differing(ours_filled, unfilled, true) -
+                               wine_outline.Differing(ours_outline, unfilled, true);
+        const double share =
+            pen_pixels ? static_cast<double>(differing) / pen_pixels : (differing ? 1.0 : 0.0);
         char corner[32];
         std::snprintf(corner, sizeof corner, "%dx%d", c.ew, c.eh);
-        std::fprintf(table, "%-44s %4d %9s %8ld %9ld %6.3f %9ld\n", c.name.c_str(), pen,
-                     c.round ? corner : "square", pen_pixels, differing, share,
-                     interior_differing);
+        std::fprintf(table, "%-44s %4d %9s %8ld %9ld %6.3f %9ld %9ld\n", c.name.c_str(), c.pen,
+                     c.round ? corner : "square", pen_pixels, differing, share, interior_differing,
+                     undefined);
 
-        const bool exact = c.pen <= 2 || SquareCorners(c);
+        const bool exact = std::abs(c.pen) <= 2 || SquareCorners(c);
         std::string key = Group(c.name) + (SquareCorners(c) ? " square" : " round") + " pen " +
                           std::to_string(c.pen);
         Totals& t = totals[key];
@@ -198,6 +234,7 @@ TEST(GdiAgreement, RectangleAndRoundRectPaintWhatTheSystemPaints) {
         t.outline += pen_pixels;
         t.differing += differing;
         t.interior += interior_differing;
+        t.undefined += undefined;
         t.worst = std::max(t.worst, share);
         interior_total += interior_differing;
         if (exact)
@@ -207,15 +244,14 @@ TEST(GdiAgreement, RectangleAndRoundRectPaintWhatTheSystemPaints) {
     }
     std::fclose(table);
 
-    std::printf("%-26s %6s %9s %9s %7s %7s %9s\n", "kind", "cases", "outline", "differing",
-                "share", "worst", "interior");
+    std::printf("%-26s %6s %9s %9s %7s %7s %9s %9s\n", "kind", "cases", "outline", "differing",
+                "share", "worst", "interior", "undefined");
     for (const auto& [key, t] : totals)
-        std::printf("%-26s %6ld %9ld %9ld %7.4f %7.4f %9ld\n", key.c_str(), t.cases, t.outline,
+        std::printf("%-26s %6ld %9ld %9ld %7.4f %7.4f %9ld %9ld\n", key.c_str(), t.cases, t.outline,
                     t.differing, t.outline ? static_cast<double>(t.differing) / t.outline : 0.0,
-                    t.worst, t.interior);
+                    t.worst, t.interior, t.undefined);
     std::printf("per case: %s\n", TOOLBELT_GDI_AGREEMENT_TABLE);
-    (void)overpainted;
-    EXPECT_EQ(interior_total, 0);
+    EXPECT_EQ(interior_total, 0) << "brush pixels differ on rows the system's region defines";
 }
 
 }  // namespace

@@ -59,8 +59,8 @@ std::string Spans(const DWORD* row, int width, Keep keep) {
 
 void WriteRows(std::FILE* f, char kind, const DWORD* bits, int width, int height, DWORD pixel) {
     for (int y = 0; y < height; ++y) {
-        const std::string spans =
-            Spans(bits + static_cast<size_t>(y) * width, width, [&](DWORD p) { return p == pixel; });
+        const std::string spans = Spans(bits + static_cast<size_t>(y) * width, width,
+                                        [&](DWORD p) { return p == pixel; });
         if (!spans.empty()) std::fprintf(f, "%c %d%s\n", kind, y, spans.c_str());
     }
 }
@@ -82,13 +82,14 @@ void WriteStrays(std::FILE* f, const DWORD* bits, int width, int height) {
 
 bool Draw(HDC dc, DWORD* bits, const Case& c, HBRUSH brush) {
     for (int y = 0; y < c.height; ++y)
-        for (int x = 0; x < c.width; ++x) bits[static_cast<size_t>(y) * c.width + x] = Pattern(x, y);
+        for (int x = 0; x < c.width; ++x)
+            bits[static_cast<size_t>(y) * c.width + x] = Pattern(x, y);
     HPEN pen = CreatePen(PS_SOLID, c.pen, kPenColour);
     HGDIOBJ old_pen = SelectObject(dc, pen);
     HGDIOBJ old_brush = SelectObject(dc, brush);
-    const BOOL ok = c.round ? RoundRect(dc, c.left, c.top, c.right, c.bottom, c.ellipse_width,
-                                        c.ellipse_height)
-                            : Rectangle(dc, c.left, c.top, c.right, c.bottom);
+    const BOOL ok =
+        c.round ? RoundRect(dc, c.left, c.top, c.right, c.bottom, c.ellipse_width, c.ellipse_height)
+                : Rectangle(dc, c.left, c.top, c.right, c.bottom);
     GdiFlush();
     SelectObject(dc, old_brush);
     SelectObject(dc, old_pen);
@@ -152,13 +153,23 @@ std::vector<Case> Cases() {
     // Where Rectangle's rules show: sizes, one-pixel and empty sides, the
     // order of the corners, and the bitmap's edges cutting the shape.
     const Box rectangles[] = {
-        {"plain", 4, 4, 20, 16},       {"wide", 6, 9, 41, 30},      {"column", 5, 3, 6, 19},
-        {"row", 3, 5, 19, 6},          {"two", 3, 3, 5, 5},         {"one", 3, 3, 4, 4},
-        {"three", 10, 10, 13, 13},     {"two_by_five", 8, 8, 10, 13},
-        {"empty_x", 5, 5, 5, 12},      {"empty_y", 5, 5, 12, 5},    {"inverted", 20, 16, 4, 4},
-        {"inverted_x", 20, 4, 4, 16},  {"inverted_y", 4, 16, 20, 4},
-        {"left_top_out", -5, -3, 10, 8}, {"right_bottom_out", 30, 25, 60, 50},
-        {"outside", -20, -20, -5, -5}, {"around", -100, -100, 200, 200},
+        {"plain", 4, 4, 20, 16},
+        {"wide", 6, 9, 41, 30},
+        {"column", 5, 3, 6, 19},
+        {"row", 3, 5, 19, 6},
+        {"two", 3, 3, 5, 5},
+        {"one", 3, 3, 4, 4},
+        {"three", 10, 10, 13, 13},
+        {"two_by_five", 8, 8, 10, 13},
+        {"empty_x", 5, 5, 5, 12},
+        {"empty_y", 5, 5, 12, 5},
+        {"inverted", 20, 16, 4, 4},
+        {"inverted_x", 20, 4, 4, 16},
+        {"inverted_y", 4, 16, 20, 4},
+        {"left_top_out", -5, -3, 10, 8},
+        {"right_bottom_out", 30, 25, 60, 50},
+        {"outside", -20, -20, -5, -5},
+        {"around", -100, -100, 200, 200},
         {"edge_hugging", 0, 0, kW, kH},
     };
     for (const Box& b : rectangles)
@@ -168,36 +179,43 @@ std::vector<Case> Cases() {
 
     // RoundRect: every kind of corner on a few boxes.
     const Box boxes[] = {
-        {"plain", 4, 4, 20, 16},       {"odd", 3, 5, 30, 34},       {"tall", 10, 3, 23, 37},
-        {"cut", -6, -4, 18, 14},       {"cut_far", 30, 20, 58, 49}, {"inverted", 22, 30, 2, 3},
-        {"tiny", 5, 5, 8, 8},          {"small", 5, 5, 9, 7},       {"one", 7, 7, 8, 8},
+        {"plain", 4, 4, 20, 16}, {"odd", 3, 5, 30, 34},       {"tall", 10, 3, 23, 37},
+        {"cut", -6, -4, 18, 14}, {"cut_far", 30, 20, 58, 49}, {"inverted", 22, 30, 2, 3},
+        {"tiny", 5, 5, 8, 8},    {"small", 5, 5, 9, 7},       {"one", 7, 7, 8, 8},
         {"two", 7, 7, 9, 9},
     };
-    const Corner corners[] = {{0, 0},   {1, 1},   {2, 2},   {3, 3},   {4, 4},   {5, 7},
-                              {6, 3},   {8, 8},   {9, 9},   {16, 12}, {40, 40}, {-6, -6},
-                              {-5, 8},  {3, 10},  {10, 3},  {7, 0},   {0, 7},   {2, 9},
-                              {11, 11}, {12, 16}};
+    const Corner corners[] = {{0, 0},  {1, 1}, {2, 2},   {3, 3},   {4, 4},   {5, 7},  {6, 3},
+                              {8, 8},  {9, 9}, {16, 12}, {40, 40}, {-6, -6}, {-5, 8}, {3, 10},
+                              {10, 3}, {7, 0}, {0, 7},   {2, 9},   {11, 11}, {12, 16}};
     for (const Box& b : boxes)
         for (const Corner& c : corners)
             for (int pen = 0; pen <= 8; ++pen)
                 cases.push_back({std::string("round.") + b.name + ".c" + std::to_string(c.width) +
                                      "x" + std::to_string(c.height) + ".pen" + std::to_string(pen),
-                                 true, b.left, b.top, b.right, b.bottom, c.width, c.height, pen,
-                                 kW, kH});
+                                 true, b.left, b.top, b.right, b.bottom, c.width, c.height, pen, kW,
+                                 kH});
 
     // The corner ellipse itself, over many sizes, with the thin pens and the
     // narrowest wide one, and a few wide ones: one box, corners from three
     // pixels to the whole box.
-    const int sizes[] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 19, 20,
-                         23, 26, 29, 31, 37, 44, 50, 57, 63, 64, 70};
+    const int sizes[] = {3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 17,
+                         19, 20, 23, 26, 29, 31, 37, 44, 50, 57, 63, 64, 70};
     for (int w : sizes)
         for (int h : sizes)
-            for (int pen : {1, 2, 3, 6}) {
+            for (int pen : {1, 2, 3, 4, 5, 6, 7, 8}) {
                 if (pen >= 3 && (w % 3 || h % 4)) continue;
                 cases.push_back({"sweep.c" + std::to_string(w) + "x" + std::to_string(h) + ".pen" +
                                      std::to_string(pen),
                                  true, 2, 3, 66, 58, w, h, pen, 72, 62});
             }
+
+    // Pens past the table's widths and negative ones, which CreatePen takes
+    // by their magnitude.
+    for (int pen : {-1, -3, -6, 12, 17})
+        for (const Corner& c : {Corner{0, 0}, Corner{9, 9}, Corner{16, 12}, Corner{5, 7}})
+            cases.push_back({"pens.c" + std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                 ".pen" + std::to_string(pen),
+                             true, 14, 12, 40, 30, c.width, c.height, pen, kW, kH});
     return cases;
 }
 
