@@ -32,6 +32,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 namespace toolbelt_host {
@@ -40,9 +41,9 @@ namespace {
 using Int = std::int64_t;
 using Wide = __int128;
 
-// Corner ellipses and pens beyond this size (which the system cannot draw:
-// it allocates a point for every pixel of the corner) are drawn at this
-// size, so that the walk's error terms stay exact in 128 bits.
+// Corner ellipses and pens beyond this size are drawn at this size, so that
+// the walk's error terms stay exact in 128 bits.  The system itself fails
+// long before: it holds every point of the four corners in memory at once.
 constexpr Int kLargest = Int{1} << 28;
 
 // A half-open run of columns.
@@ -55,9 +56,6 @@ class Row {
 public:
     void Add(Int x0, Int x1) {
         if (x0 < x1) runs_.push_back({x0, x1});
-    }
-    void Add(const Row& other) {
-        runs_.insert(runs_.end(), other.runs_.begin(), other.runs_.end());
     }
     void Clear() { runs_.clear(); }
 
@@ -288,9 +286,11 @@ public:
     }
 
 private:
-    // The system's parallelogram for a diagonal step of one pixel, from the
-    // origin: half widths across the step rounded half up, the wider half
-    // on the step's left, then swapped about for upward steps.
+    // The system's parallelogram for a diagonal step of one pixel from the
+    // origin: the pen's width across the step split into two halves rounded
+    // half up, one from w/2 and one from (w+1)/2, which change sides with
+    // the step's direction.  Rounding the corners this way is what makes the
+    // band uneven.
     Quadrilateral Diagonal(int sx, int sy) const {
         const double len = std::hypot(static_cast<double>(sx), static_cast<double>(sy));
         const double across_x = static_cast<double>(width_) * std::abs(sy) / len;
@@ -371,9 +371,9 @@ void Rectangle(Int l, Int t, Int r, Int b, Int w, RasterClip clip, std::vector<R
     if (!ClipRows(t, b, w + 1, clip, &first, &end)) return;
     // The pen's centre line: the corners (r-1, t), (l, t), (l, b-1), (r-1, b-1).
     const Int rr = r - 1, bb = b - 1;
-    const WidePen* pen = nullptr;
-    WidePen wide(w > 1 ? w : 2);
-    if (w > 1) pen = &wide;
+    std::optional<WidePen> wide;
+    if (w > 1) wide.emplace(w);
+    const WidePen* pen = wide ? &*wide : nullptr;
     Row line, fill;
     for (Int y = first; y < end; ++y) {
         line.Clear();
@@ -438,9 +438,9 @@ void RoundRect(Int l, Int t, Int r, Int b, Int ew, Int eh, Int w, RasterClip cli
     const Int edge_x0 = l + last, edge_x1 = r - 1 - last;  // inclusive
     const Int side_y0 = arcs.UpperY(0), side_y1 = arcs.LowerY(0);
 
-    const WidePen* pen = nullptr;
-    WidePen wide(w > 1 ? w : 2);
-    if (w > 1) pen = &wide;
+    std::optional<WidePen> wide;
+    if (w > 1) wide.emplace(w);
+    const WidePen* pen = wide ? &*wide : nullptr;
     const Int reach = pen ? w + 1 : 0;
 
     Row line, fill;
