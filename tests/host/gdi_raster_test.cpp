@@ -112,8 +112,8 @@ TEST(GdiRaster, WidePensLeanToTheTopLeftAndRoundTheCorners) {
         }
         const int x0 = l - row.before, y0 = t - row.before;
         const int x1 = r - 1 + row.after, y1 = b - 1 + row.after;
-        for (auto corner : {std::make_pair(x0, y0), std::make_pair(x1, y0),
-                            std::make_pair(x0, y1), std::make_pair(x1, y1)})
+        for (auto corner : {std::make_pair(x0, y0), std::make_pair(x1, y0), std::make_pair(x0, y1),
+                            std::make_pair(x1, y1)})
             EXPECT_EQ(s.outline.count(corner), row.corner ? 1u : 0u)
                 << corner.first << "," << corner.second;
         // The brush fills inside the pen's centre line, less the pen.
@@ -188,10 +188,12 @@ Shape SteppedRoundRect(int l, int t, int r, int b, int ew, int eh) {
             index = eh - 1 - (y - t);
         else if (y > b - eh + eh / 2)
             index = y - (b - eh);
-        const long long inset = index == eh / 2 ? 0 : table[static_cast<std::size_t>(index - eh / 2)];
+        const long long inset =
+            index == eh / 2 ? 0 : table[static_cast<std::size_t>(index - eh / 2)];
         if (inset < 0) continue;  // a row the system leaves as it finds it
         for (long long x = l + inset; x < r - inset; ++x)
-            if (!s.outline.count({static_cast<int>(x), y})) s.interior.insert({static_cast<int>(x), y});
+            if (!s.outline.count({static_cast<int>(x), y}))
+                s.interior.insert({static_cast<int>(x), y});
     }
     return s;
 }
@@ -226,9 +228,9 @@ TEST(GdiRaster, SpansAreSortedApartAndWithinTheClip) {
     struct Case {
         int l, t, r, b, ew, eh;
     } cases[] = {
-        {4, 4, 20, 16, 0, 0},    {-6, -4, 18, 14, 9, 9},   {30, 20, 90, 70, 16, 12},
+        {4, 4, 20, 16, 0, 0},       {-6, -4, 18, 14, 9, 9},  {30, 20, 90, 70, 16, 12},
         {-50, -50, 200, 200, 0, 0}, {10, 6, 23, 33, 40, 40}, {3, 5, 30, 34, 5, 7},
-        {60, 40, 70, 50, 8, 8},  {22, 30, 2, 3, 11, 11},   {0, 0, 64, 48, 64, 48},
+        {60, 40, 70, 50, 8, 8},     {22, 30, 2, 3, 11, 11},  {0, 0, 64, 48, 64, 48},
     };
     for (const Case& c : cases)
         for (int pen = 0; pen <= 9; ++pen) {
@@ -242,10 +244,8 @@ TEST(GdiRaster, SpansAreSortedApartAndWithinTheClip) {
             for (const auto& p : ToPixels(i)) EXPECT_EQ(outline.count(p), 0u) << "overlap";
             // Either list alone is the same list.
             std::vector<RasterSpan> o2, i2;
-            toolbelt_host::RoundRectSpans(c.l, c.t, c.r, c.b, c.ew, c.eh, pen, kClip, &o2,
-                                          nullptr);
-            toolbelt_host::RoundRectSpans(c.l, c.t, c.r, c.b, c.ew, c.eh, pen, kClip, nullptr,
-                                          &i2);
+            toolbelt_host::RoundRectSpans(c.l, c.t, c.r, c.b, c.ew, c.eh, pen, kClip, &o2, nullptr);
+            toolbelt_host::RoundRectSpans(c.l, c.t, c.r, c.b, c.ew, c.eh, pen, kClip, nullptr, &i2);
             EXPECT_EQ(ToPixels(o2), outline);
             EXPECT_EQ(ToPixels(i2), ToPixels(i));
         }
@@ -281,18 +281,20 @@ TEST(GdiRaster, CoordinatesAtTheEndsOfIntGiveTheClippedPicture) {
         EXPECT_EQ(big.interior, everything);
     }
     // Entirely outside it, on every side.
-    for (auto box : {std::make_pair(INT_MIN, INT_MIN + 50), std::make_pair(INT_MAX - 50, INT_MAX)}) {
+    for (auto box :
+         {std::make_pair(INT_MIN, INT_MIN + 50), std::make_pair(INT_MAX - 50, INT_MAX)}) {
         EXPECT_TRUE(Rect(box.first, 0, box.second, 50, 8, clip).outline.empty());
         EXPECT_TRUE(Rect(0, box.first, 50, box.second, 8, clip).interior.empty());
-        const Shape r = Round(box.first, box.first, box.second, box.second, INT_MAX, 7, INT_MAX, clip);
+        const Shape r =
+            Round(box.first, box.first, box.second, box.second, INT_MAX, 7, INT_MAX, clip);
         EXPECT_TRUE(r.outline.empty() && r.interior.empty());
     }
     // A huge shape whose top edge crosses the clip: that row is the pen's,
     // the rows under it the brush's.
     for (bool round : {false, true}) {
-        const Shape s = round ? Round(-2000000000, 10, 2000000000, INT_MAX, 1000000000,
-                                      1000000000, 1, clip)
-                              : Rect(-2000000000, 10, 2000000000, INT_MAX, 1, clip);
+        const Shape s =
+            round ? Round(-2000000000, 10, 2000000000, INT_MAX, 1000000000, 1000000000, 1, clip)
+                  : Rect(-2000000000, 10, 2000000000, INT_MAX, 1, clip);
         EXPECT_EQ(s.outline, Box(0, 10, 100, 11)) << (round ? "round" : "square");
         EXPECT_EQ(s.interior, Box(0, 11, 100, 100)) << (round ? "round" : "square");
     }
