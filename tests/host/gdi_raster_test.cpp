@@ -289,15 +289,18 @@ TEST(GdiRaster, CoordinatesAtTheEndsOfIntGiveTheClippedPicture) {
             Round(box.first, box.first, box.second, box.second, INT_MAX, 7, INT_MAX, clip);
         EXPECT_TRUE(r.outline.empty() && r.interior.empty());
     }
-    // A huge shape whose top edge crosses the clip: that row is the pen's,
-    // the rows under it the brush's.
-    for (bool round : {false, true}) {
-        const Shape s =
-            round ? Round(-2000000000, 10, 2000000000, INT_MAX, 1000000000, 1000000000, 1, clip)
-                  : Rect(-2000000000, 10, 2000000000, INT_MAX, 1, clip);
-        EXPECT_EQ(s.outline, Box(0, 10, 100, 11)) << (round ? "round" : "square");
-        EXPECT_EQ(s.interior, Box(0, 11, 100, 100)) << (round ? "round" : "square");
-    }
+    // A huge shape whose top edge crosses the clip: the pen's band there,
+    // the brush under it.
+    for (int pen : {1, 8})
+        for (bool round : {false, true}) {
+            SCOPED_TRACE(std::string(round ? "round" : "square") + " pen " + std::to_string(pen));
+            const Shape s = round ? Round(-2000000000, 20, 2000000000, INT_MAX, 1000000000,
+                                          1000000000, pen, clip)
+                                  : Rect(-2000000000, 20, 2000000000, INT_MAX, pen, clip);
+            const int below = 20 + (pen - 1) / 2 + 1;
+            EXPECT_EQ(s.outline, Box(0, 20 - pen / 2, 100, below));
+            EXPECT_EQ(s.interior, Box(0, below, 100, 100));
+        }
     // Pens of any width, on square corners: the band is the pen's.
     const Shape wide = Rect(50, 50, 60, 60, INT_MAX, clip);
     EXPECT_EQ(wide.outline, everything);
