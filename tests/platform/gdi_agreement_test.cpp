@@ -222,9 +222,13 @@ TEST(GdiAgreement, RectangleAndRoundRectPaintWhatTheSystemPaints) {
             pen_pixels ? static_cast<double>(differing) / pen_pixels : (differing ? 1.0 : 0.0);
         char corner[32];
         std::snprintf(corner, sizeof corner, "%dx%d", c.ew, c.eh);
-        std::fprintf(table, "%-44s %4d %9s %8ld %9ld %6.3f %9ld %9ld\n", c.name.c_str(), c.pen,
-                     c.round ? corner : "square", pen_pixels, differing, share, interior_differing,
-                     undefined);
+        for (std::FILE* out : {table, stdout}) {
+            // The whole table goes to the file; here only the cases that differ.
+            if (out == stdout && differing == 0 && interior_differing == 0) continue;
+            std::fprintf(out, "%-44s %4d %9s %8ld %9ld %6.3f %9ld %9ld\n", c.name.c_str(), c.pen,
+                         c.round ? corner : "square", pen_pixels, differing, share,
+                         interior_differing, undefined);
+        }
 
         const bool exact = std::abs(c.pen) <= 2 || SquareCorners(c);
         std::string key = Group(c.name) + (SquareCorners(c) ? " square" : " round") + " pen " +
