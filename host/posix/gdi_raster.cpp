@@ -26,6 +26,11 @@
 // Nothing here walks a path or a region from its start: every row is found
 // directly from the walk's error terms (closed forms, with binary searches
 // where they are monotone), so the work is bounded by the rows asked for.
+// A row of a wide pen on round corners looks once at each corner row within
+// the pen's reach, and not at all at the columns along them; where both the
+// pen and the corner are so large that those would be more than
+// kExactWindow, far past what the system can draw, a simpler rule draws the
+// band in a few steps a row (AddSquareBand).
 #include "gdi_raster.h"
 
 #include <algorithm>
@@ -45,6 +50,12 @@ using Wide = __int128;
 // the walk's error terms stay exact in 128 bits.  The system itself fails
 // long before: it holds every point of the four corners in memory at once.
 constexpr Int kLargest = Int{1} << 28;
+
+// A wide pen on round corners is drawn exactly as the system draws it when
+// a row of the clip has at most this many corner rows within the pen's
+// reach (the pen or the corner smaller than about this); beyond, by the
+// square rule of AddSquareBand.
+constexpr Int kExactWindow = Int{1} << 16;
 
 // A half-open run of columns.
 struct Run {
@@ -193,7 +204,13 @@ public:
     }
 
     void AddRow(Int y, Row* row) const {
-        if (y < top_ || y >= bottom_) return;
+        const Run run = RowRun(y);
+        row->Add(run.x0, run.x1);
+    }
+
+    // The region's columns on row y, empty (x0 == x1) where it has none.
+    Run RowRun(Int y) const {
+        if (y < top_ || y >= bottom_) return {0, 0};
         const Int half = eh_ / 2;
         Int index;  // into the system's table of rows, one per row of the ellipse
         if (y < top_ + half)
@@ -202,14 +219,12 @@ public:
             index = half;
         else
             index = y - (bottom_ - eh_);
-        if (index == half) {
-            row->Add(left_, right_);
-            return;
-        }
+        if (index == half) return {left_, right_};
         const Int k = index - half;
-        if (k > filled_) return;  // a row the system does not fill
+        if (k > filled_) return {0, 0};  // a row the system does not fill
         const Int inset = walk_.First(k);
-        row->Add(left_ + inset, right_ - inset);
+        if (left_ + inset >= right_ - inset) return {0, 0};
+        return {left_ + inset, right_ - inset};
     }
 
 private:
@@ -231,6 +246,12 @@ public:
             pts_[k][0] = pts[k][0];
             pts_[k][1] = pts[k][1];
         }
+    }
+
+    // The rows it can have any pixel on, [*top, *bottom).
+    void Rows(Int* top, Int* bottom) const {
+        *top = std::min({pts_[0][1], pts_[1][1], pts_[2][1], pts_[3][1]});
+        *bottom = std::max({pts_[0][1], pts_[1][1], pts_[2][1], pts_[3][1]});
     }
 
     // Row y of the shape moved by (dx, dy).
@@ -272,18 +293,16 @@ public:
 
     Int Before() const { return width_ / 2; }  // rows or columns before the centre line
 
+    Int Width() const { return width_; }
+
     // The join's columns on row dy from its centre (empty outside it).
-    Run Join(Int dy) const {
-        Row row;
-        join_.AddRow(dy, &row);
-        const auto& runs = row.Merged();
-        return runs.empty() ? Run{0, 0} : Run{runs.front().x0, runs.back().x1};
-    }
+    Run Join(Int dy) const { return join_.RowRun(dy); }
 
     // The body of the step from (x, y) to (x + sx, y + sy), on row yr.
     void AddDiagonal(Int x, Int y, int sx, int sy, Int yr, Row* row) const {
         diagonal_[sx > 0][sy > 0].AddRow(yr, x, y, row);
     }
+    const Quadrilateral& DiagonalShape(int sx, int sy) const { return diagonal_[sx > 0][sy > 0]; }
 
 private:
     // The system's parallelogram for a diagonal step of one pixel from the
@@ -422,9 +441,278 @@ struct Arcs {
     Int LowerY(Int j) const { return b - eh + eh / 2 + j; }
     Int RightX(Int i) const { return r - 1 - i; }
     Int LeftX(Int i) const { return l + i; }
+    Int Y(bool upper, Int j) const { return upper ? UpperY(j) : LowerY(j); }
+    Int X(bool right, Int i) const { return right ? RightX(i) : LeftX(i); }
+    // The quadrant row on row y, for either half.
+    Int RowAt(bool upper, Int y) const { return upper ? UpperY(0) - y : y - LowerY(0); }
 };
 
-void RoundRect(Int l, Int t, Int r, Int b, Int ew, Int eh, Int w, RasterClip clip,
+// The first and last columns of a run of the walk's rows, found once for
+// all the clip rows that look at them.
+class ArcRows {
+public:
+    // Rows lo..hi of the walk (none when lo > hi).
+    void Fill(const Quadrant& walk, Int lo, Int hi) {
+        lo_ = lo;
+        first_.clear();
+        last_.clear();
+        for (Int j = lo; j <= hi; ++j) {
+            // The walk enters a row where it left the one before, or one
+            // column on when it left with a diagonal step.
+            Int first = 0;
+            if (j > 0) {
+                const Int before = j > lo ? last_.back() : walk.Last(j - 1);
+                first = before + (walk.StepsX(before, j - 1) ? 1 : 0);
+            }
+            first_.push_back(first);
+            last_.push_back(walk.Last(j));
+        }
+    }
+    bool Holds(Int j) const { return j >= lo_ && j - lo_ < static_cast<Int>(last_.size()); }
+    Int First(Int j) const { return first_[static_cast<std::size_t>(j - lo_)]; }
+    Int Last(Int j) const { return last_[static_cast<std::size_t>(j - lo_)]; }
+
+private:
+    Int lo_ = 0;
+    std::vector<Int> first_, last_;
+};
+
+// The join's rows over a range of offsets, found once.
+class JoinRows {
+public:
+    void Fill(const WidePen& pen, Int lo, Int hi) {
+        lo_ = lo;
+        runs_.clear();
+        for (Int d = lo; d <= hi; ++d) runs_.push_back(pen.Join(d));
+    }
+    Run At(const WidePen& pen, Int d) const {
+        if (d >= lo_ && d - lo_ < static_cast<Int>(runs_.size()))
+            return runs_[static_cast<std::size_t>(d - lo_)];
+        return pen.Join(d);
+    }
+
+private:
+    Int lo_ = 0;
+    std::vector<Run> runs_;
+};
+
+// A wide pen's band along the four arcs, exactly as the system builds it
+// (a join at every point, a body for every step), row by row with rows
+// asked for in increasing order.  A row costs one look at each corner row
+// within the pen's reach, however far the corner's columns run, and a few
+// diagonal bodies:
+// - Every row of the join that has a pixel has its centre column (its
+//   rows are [-(w/2) + inset, (w+1)/2 - inset) and the inset is at most
+//   w/2), so the joins of two neighbouring points meet on any row both
+//   reach, and the joins that reach a row from one arc make one run: from
+//   the least left end to the greatest right end of its corner rows'.
+// - A step along x paints its rows, which are the join's, between points
+//   whose joins cover them wherever the join has that row; a step along y
+//   paints one row, the join's middle one at the upper point.  Neither adds
+//   a pixel except on a row the join lacks.
+// - A diagonal body lies within the joins at its two ends except on a few
+//   rows near its far corners, where the rounding of its corners can reach
+//   past them.  Those rows are found once for the offsets in use, and only
+//   the steps whose body is such a row away are scan-converted.
+// The gdi_raster_test sweep checks all this against the path stepped point
+// by point.
+class WideRoundBand {
+public:
+    // Rows up to end (exclusive) will be asked for.
+    WideRoundBand(const Quadrant& walk, const Arcs& arcs, const WidePen& pen, Int end)
+        : walk_(walk), arcs_(arcs), pen_(pen), rows_(walk.Rows()), end_(end) {
+        const Int w = pen.Width();
+        before_ = pen.Before();
+        // Every shape of a point reaches at most this far above and below
+        // it: the join and the steps' bodies w/2 before and (w+1)/2 after,
+        // a diagonal body's corners less far, a step's other end one row.
+        reach_lo_ = -before_ - 3;
+        reach_hi_ = w - before_ + 3;
+        chunk_ = std::max<Int>(64, reach_hi_ - reach_lo_ + 1);
+    }
+
+    // How many quadrant rows a row of the clip looks at, at most.
+    static Int RowsPerRow(Int rows, Int w) { return std::min(rows, w + 7); }
+
+    void AddRow(Int y, Row* line) {
+        if (!filled_ || y >= chunk_end_) Refill(y);
+        for (Half& half : halves_) AddHalf(half, y, line);
+    }
+
+private:
+    struct Half {
+        bool upper;
+        bool empty = true;
+        ArcRows arc;
+        JoinRows join;
+        // Per side (right, left): the offsets from a diagonal step's start
+        // at which its body can reach past the joins.
+        std::vector<Int> loose[2];
+    };
+
+    // The quadrant rows within reach of row y on one half (not clamped to
+    // the walk's).
+    void Window(bool upper, Int y, Int* ja, Int* jb) const {
+        const Int j0 = arcs_.RowAt(upper, y);
+        // The offset y - Y(j) is j - j0 on the upper half, j0 - j on the lower.
+        *ja = upper ? j0 + reach_lo_ : j0 - reach_hi_;
+        *jb = upper ? j0 + reach_hi_ : j0 - reach_lo_;
+    }
+
+    void Refill(Int y0) {
+        filled_ = true;
+        const Int y1 = std::min(y0 + chunk_, std::max(end_, y0 + 1));  // rows y0 .. y1-1
+        chunk_end_ = y1;
+        for (int h = 0; h < 2; ++h) {
+            Half& half = halves_[h];
+            half.upper = h == 0;
+            Int a0, b0, a1, b1;
+            Window(half.upper, y0, &a0, &b0);
+            Window(half.upper, y1 - 1, &a1, &b1);
+            // One row more each way: a step's other end.
+            const Int lo = std::max<Int>(std::min(a0, a1) - 1, 0);
+            const Int hi = std::min<Int>(std::max(b0, b1) + 1, rows_ - 1);
+            half.empty = lo > hi;
+            half.loose[0].clear();
+            half.loose[1].clear();
+            if (half.empty) continue;
+            half.arc.Fill(walk_, lo, hi);
+            // The offsets y - Y(j) these rows take, within the pen's reach,
+            // with two more for a step's other end.
+            const Int ylo = std::min(arcs_.Y(half.upper, lo), arcs_.Y(half.upper, hi));
+            const Int yhi = std::max(arcs_.Y(half.upper, lo), arcs_.Y(half.upper, hi));
+            const Int dlo = std::max(y0 - yhi, reach_lo_) - 2;
+            const Int dhi = std::min(y1 - 1 - ylo, reach_hi_) + 2;
+            half.join.Fill(pen_, dlo, dhi);
+            for (int side = 0; side < 2; ++side) FindLoose(&half, side == 0, dlo, dhi);
+        }
+    }
+
+    // The direction of a diagonal step on one arc, from the start the
+    // system's path gives it: the upper right and lower left arcs run from
+    // the side's middle out, the other two back in.
+    static bool Outward(bool upper, bool right) { return upper == right; }
+    static void Direction(bool upper, bool right, int* sx, int* sy) {
+        const int out_x = right ? -1 : 1, out_y = upper ? -1 : 1;  // from row j to row j+1
+        *sx = Outward(upper, right) ? out_x : -out_x;
+        *sy = Outward(upper, right) ? out_y : -out_y;
+    }
+
+    // The offsets r in [dlo, dhi] at which a diagonal body started at the
+    // origin has a pixel outside the joins at its two ends.
+    void FindLoose(Half* half, bool right, Int dlo, Int dhi) {
+        int sx, sy;
+        Direction(half->upper, right, &sx, &sy);
+        const Quadrilateral& body = pen_.DiagonalShape(sx, sy);
+        Int top, bottom;
+        body.Rows(&top, &bottom);
+        std::vector<Int>& loose = half->loose[right ? 0 : 1];
+        for (Int r = std::max(dlo, top); r <= std::min(dhi, bottom); ++r) {
+            scratch_.Clear();
+            body.AddRow(r, 0, 0, &scratch_);
+            const Run a = half->join.At(pen_, r);
+            Run b = half->join.At(pen_, r - sy);
+            b = {b.x0 + sx, b.x1 + sx};
+            const auto inside = [](const Run& run, const Run& in) {
+                return in.x0 < in.x1 && run.x0 >= in.x0 && run.x1 <= in.x1;
+            };
+            const bool joined = a.x0 < a.x1 && b.x0 < b.x1 && a.x0 <= b.x1 && b.x0 <= a.x1;
+            const Run both{std::min(a.x0, b.x0), std::max(a.x1, b.x1)};
+            for (const Run& run : scratch_.Merged()) {
+                if (inside(run, a) || inside(run, b) || (joined && inside(run, both))) continue;
+                loose.push_back(r);
+                break;
+            }
+        }
+    }
+
+    void AddHalf(const Half& half, Int y, Row* line) const {
+        if (half.empty) return;
+        Int ja, jb;
+        Window(half.upper, y, &ja, &jb);
+        ja = std::max<Int>(ja, 0);
+        jb = std::min<Int>(jb, rows_ - 1);
+        const Int w = pen_.Width();
+        Int lo[2] = {INT64_MAX, INT64_MAX}, hi[2] = {INT64_MIN, INT64_MIN};
+        for (Int j = ja; j <= jb; ++j) {
+            const Int d = y - arcs_.Y(half.upper, j);
+            const Int c = half.arc.First(j), e = half.arc.Last(j);
+            const Run join = half.join.At(pen_, d);
+            for (int side = 0; side < 2; ++side) {
+                const bool right = side == 0;
+                const Int x0 = right ? arcs_.RightX(e) : arcs_.LeftX(c);
+                const Int x1 = right ? arcs_.RightX(c) : arcs_.LeftX(e);  // inclusive
+                if (join.x0 < join.x1) {
+                    lo[side] = std::min(lo[side], x0 + join.x0);
+                    hi[side] = std::max(hi[side], x1 + join.x1);
+                } else if (d >= -before_ && d < w - before_) {
+                    // The row's steps along x, on a row the join lacks.  (No
+                    // pen up to 4000 wide has such a row; this keeps the band
+                    // right without depending on it.)
+                    line->Add(x0, x1);
+                }
+            }
+        }
+        for (int side = 0; side < 2; ++side)
+            if (lo[side] < hi[side]) line->Add(lo[side], hi[side]);
+        // The diagonal bodies that can reach past the joins on this row.
+        for (int side = 0; side < 2; ++side) {
+            const bool right = side == 0;
+            int sx, sy;
+            Direction(half.upper, right, &sx, &sy);
+            const bool outward = Outward(half.upper, right);
+            for (Int r : half.loose[side]) {
+                // The step's start is on row y - r: row j's exit when it
+                // runs outward, row j+1's entry when it runs back in.
+                const Int start = arcs_.RowAt(half.upper, y - r);
+                const Int j = outward ? start : start - 1;
+                if (j < 0 || j + 1 >= rows_ || !half.arc.Holds(j) || !half.arc.Holds(j + 1))
+                    continue;
+                const Int e = half.arc.Last(j), cn = half.arc.First(j + 1);
+                if (e == cn) continue;  // a step along y
+                const Int px = arcs_.X(right, e), py = arcs_.Y(half.upper, j);
+                const Int qx = arcs_.X(right, cn), qy = arcs_.Y(half.upper, j + 1);
+                pen_.AddDiagonal(outward ? px : qx, outward ? py : qy, sx, sy, y, line);
+            }
+        }
+    }
+
+    const Quadrant& walk_;
+    const Arcs& arcs_;
+    const WidePen& pen_;
+    Int rows_, end_, before_ = 0, reach_lo_ = 0, reach_hi_ = 0, chunk_ = 0;
+    bool filled_ = false;
+    Int chunk_end_ = 0;
+    Half halves_[2];
+    Row scratch_;
+};
+
+// For corners and pens both so large that a row would look at more corner
+// rows than kExactWindow, the band is drawn by a simpler rule: a square w
+// pixels across at every point of the path, placed as the steps' bodies
+// are (w/2 before the centre line).  Along an arc, the squares that reach
+// a row come from a run of consecutive points, so they make one run from
+// the run's outermost columns, found directly.  The system is far from
+// drawing such shapes: it holds every point of the corners in memory and
+// unions a region as tall as the pen into the band at each one, which at
+// the threshold is some 2^17 points each adding 2^16 rows.
+void AddSquareBand(const Quadrant& walk, const Arcs& arcs, Int w, Int y, Row* line) {
+    const Int before = w / 2, rows = walk.Rows();
+    for (bool upper : {true, false}) {
+        // The points whose square has row y: y - Y(j) in [-before, w - before).
+        const Int j0 = arcs.RowAt(upper, y);
+        Int ja = upper ? j0 - before : j0 - (w - before - 1);
+        Int jb = upper ? j0 + (w - before - 1) : j0 + before;
+        ja = std::max<Int>(ja, 0);
+        jb = std::min<Int>(jb, rows - 1);
+        if (ja > jb) continue;
+        const Int inner = walk.First(ja), outer = walk.Last(jb);
+        line->Add(arcs.RightX(outer) - before, arcs.RightX(inner) - before + w);
+        line->Add(arcs.LeftX(inner) - before, arcs.LeftX(outer) - before + w);
+    }
+}
+
+void RoundRect(Int l, Int t, Int r, Int b, Int ew, Int eh, Int w, RasterClip clip, Int exact_window,
                std::vector<RasterSpan>* outline, std::vector<RasterSpan>* interior) {
     Int first, end;
     if (!ClipRows(t, b, w + 2, clip, &first, &end)) return;
@@ -441,7 +729,9 @@ void RoundRect(Int l, Int t, Int r, Int b, Int ew, Int eh, Int w, RasterClip cli
     std::optional<WidePen> wide;
     if (w > 1) wide.emplace(w);
     const WidePen* pen = wide ? &*wide : nullptr;
-    const Int reach = pen ? w + 1 : 0;
+    const bool exact = pen && WideRoundBand::RowsPerRow(rows, w) <= exact_window;
+    std::optional<WideRoundBand> band;
+    if (exact) band.emplace(walk, arcs, *pen, end);
 
     Row line, fill;
     for (Int y = first; y < end; ++y) {
@@ -462,52 +752,10 @@ void RoundRect(Int l, Int t, Int r, Int b, Int ew, Int eh, Int w, RasterClip cli
             }
         } else {
             const Int before = pen->Before();
-            // The points near row y on each arc, their joins and their steps.
-            for (bool upper : {true, false}) {
-                Int j0, j1;  // the quadrant rows within reach of y
-                if (upper) {
-                    j0 = arcs.UpperY(0) - (y + reach);
-                    j1 = arcs.UpperY(0) - (y - reach);
-                } else {
-                    j0 = (y - reach) - arcs.LowerY(0);
-                    j1 = (y + reach) - arcs.LowerY(0);
-                }
-                j0 = std::max<Int>(j0, 0);
-                j1 = std::min<Int>(j1, rows - 1);
-                for (Int j = j0; j <= j1; ++j) {
-                    const Int py = upper ? arcs.UpperY(j) : arcs.LowerY(j);
-                    const Int c = walk.First(j), e = walk.Last(j);
-                    const Run join = pen->Join(y - py);
-                    const bool across = y >= py - before && y < py - before + w;
-                    for (bool right : {true, false}) {
-                        const Int x0 = right ? arcs.RightX(e) : arcs.LeftX(c);
-                        const Int x1 = right ? arcs.RightX(c) : arcs.LeftX(e);  // inclusive
-                        if (join.x0 < join.x1) line.Add(x0 + join.x0, x1 + join.x1);
-                        // The row's own steps along x.
-                        if (across) line.Add(x0, x1);
-                    }
-                    if (j + 1 >= rows) continue;
-                    // The step from this row's exit to the next row's entry,
-                    // in the order the system's path takes it: the upper
-                    // right and lower left arcs run from the side's middle
-                    // out, the other two back in.
-                    const Int cn = walk.First(j + 1);
-                    const Int qy = upper ? arcs.UpperY(j + 1) : arcs.LowerY(j + 1);
-                    for (bool right : {true, false}) {
-                        const Int px = right ? arcs.RightX(e) : arcs.LeftX(e);
-                        const Int qx = right ? arcs.RightX(cn) : arcs.LeftX(cn);
-                        if (px == qx) {
-                            if (y == std::min(py, qy)) line.Add(px - before, px - before + w);
-                            continue;
-                        }
-                        const bool outward = upper == right;
-                        const Int sx = outward ? px : qx, sy = outward ? py : qy;
-                        const Int ex = outward ? qx : px, ey = outward ? qy : py;
-                        pen->AddDiagonal(sx, sy, static_cast<int>(ex - sx),
-                                         static_cast<int>(ey - sy), y, &line);
-                    }
-                }
-            }
+            if (band)
+                band->AddRow(y, &line);
+            else
+                AddSquareBand(walk, arcs, w, y, &line);
             // The straight edges' bodies.
             for (Int ey : {top_y, bottom_y})
                 if (y >= ey - before && y < ey - before + w) line.Add(edge_x0, edge_x1);
@@ -525,9 +773,10 @@ void RoundRect(Int l, Int t, Int r, Int b, Int ew, Int eh, Int w, RasterClip cli
 
 }  // namespace
 
-void RoundRectSpans(int left, int top, int right, int bottom, int ellipse_width, int ellipse_height,
-                    int pen_width, RasterClip clip, std::vector<RasterSpan>* outline,
-                    std::vector<RasterSpan>* interior) {
+void RoundRectSpansWithin(int left, int top, int right, int bottom, int ellipse_width,
+                          int ellipse_height, int pen_width, RasterClip clip,
+                          long long exact_window, std::vector<RasterSpan>* outline,
+                          std::vector<RasterSpan>* interior) {
     Int l, t, r, b;
     if (!Normalise(left, top, right, bottom, &l, &t, &r, &b)) return;
     const Int ew = std::min({r - l, static_cast<Int>(std::llabs(ellipse_width)), kLargest});
@@ -535,7 +784,14 @@ void RoundRectSpans(int left, int top, int right, int bottom, int ellipse_width,
     if (ew <= 2 || eh <= 2)
         Rectangle(l, t, r, b, PenWidth(pen_width), clip, outline, interior);
     else
-        RoundRect(l, t, r, b, ew, eh, PenWidth(pen_width), clip, outline, interior);
+        RoundRect(l, t, r, b, ew, eh, PenWidth(pen_width), clip, exact_window, outline, interior);
+}
+
+void RoundRectSpans(int left, int top, int right, int bottom, int ellipse_width, int ellipse_height,
+                    int pen_width, RasterClip clip, std::vector<RasterSpan>* outline,
+                    std::vector<RasterSpan>* interior) {
+    RoundRectSpansWithin(left, top, right, bottom, ellipse_width, ellipse_height, pen_width, clip,
+                         kExactWindow, outline, interior);
 }
 
 void RectangleSpans(int left, int top, int right, int bottom, int pen_width, RasterClip clip,

@@ -24,6 +24,14 @@ void RoundRectSpans(int left, int top, int right, int bottom, int ellipse_width,
 // Rectangle(): the same for square corners.
 void RectangleSpans(int left, int top, int right, int bottom, int pen_width, RasterClip clip,
                     std::vector<RasterSpan>* outline, std::vector<RasterSpan>* interior);
+
+// RoundRectSpans with the limit on a row's work set by the caller: a wide pen on round corners is
+// drawn as the system draws it while a row of the clip has at most exact_window corner rows within
+// the pen's reach, and by the simpler square rule (gdi_raster.cpp) beyond. RoundRectSpans passes
+// its own limit; the tests pass small ones, to check the second rule on shapes they can check.
+void RoundRectSpansWithin(int left, int top, int right, int bottom, int ellipse_width,
+                          int ellipse_height, int pen_width, RasterClip clip, long long exact_window,
+                          std::vector<RasterSpan>* outline, std::vector<RasterSpan>* interior);
 }
 // clang-format on
 
