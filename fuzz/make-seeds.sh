@@ -314,6 +314,14 @@ seed $target roundrect-inverted "$(size 12 10)$(fig 1 9 8 2 2 3 3 1)$(fig 5 2 8 
 seed $target huge "$(size 16 16)$(fig 0 -32768 -32768 32767 32767 0 0 1)\
 $(fig 1 -32768 -32768 32767 32767 32767 32767 1)$(fig 1 -20 -20 32767 40 -32768 32767 5)\
 $(fig 0 2 2 12 12 0 0 32767)$(fig 1 3 3 12 12 9 9 -32768)$(fig 9 -31000 5 31000 9 32000 3 2)"
+# A fuzz input that timed out: the third figure's pen, near INT_MAX, on a
+# corner 1289 wide and near INT_MAX tall, once made every row of the bitmap
+# look at every corner row within the pen's reach.  Byte for byte as found
+# (the 14 bytes after the last figure are none).
+seed $target wide-pen-tall-corner "$(size 6 6)$(fig 0 0 5 49 2 19 3 512)\
+$(fig 0 5 0 0 1 256 13056 28672)$(fig 9 18437 31233 31354 28672 1289 31304 31354)\
+$(fig 122 31354 31354 31354 31354 31354 31354 31354)$(fig 122 31354 31354 31354 31354 0 1 16)\
+\\x01\\xF2\\xF2\\xF2\\xF2\\xF2\\xF2\\xF2\\xF2\\xF2\\x00\\x00\\x03\\x00"
 
 # ---- the PE version reader ----------------------------------------------------
 # The file-version tests' own fixtures (tests/support/pe_fixture.cpp), written
