@@ -67,7 +67,11 @@ BENCHMARK(BM_RoundRect_Button)->Arg(1)->Arg(2)->Arg(8);
 BENCHMARK(BM_RoundRect_WholeClip)->Arg(1)->Arg(2)->Arg(8)->Arg(64)->Arg(1024);
 BENCHMARK(BM_RoundRect_Huge)->Arg(1)->Arg(8);
 BENCHMARK(BM_RoundRect_HugeEdgeInClip)->Arg(1)->Arg(8)->Arg(64)->Arg(1024);
-BENCHMARK(BM_RoundRect_WidePenTallCorner)->Arg(65536)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoundRect_WidePenTallCorner)
+    ->Arg(60000)
+    ->Arg(65536)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rectangle_Huge)->Arg(1)->Arg(8);
 
 }  // namespace
