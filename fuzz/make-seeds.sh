@@ -8,9 +8,12 @@ set -euo pipefail
 cd "$(dirname "$0")"
 mkdir -p corpus
 cd corpus
-# The corpus is exactly what this script writes.  The PE seeds are written
-# by a program of the linux build, and only when it is named (see the end).
-find . -mindepth 1 -maxdepth 1 -name 'fuzz_*' ! -name fuzz_file_version -exec rm -rf {} +
+# The corpus is exactly what this script writes, apart from three folders
+# it leaves alone: the PE seeds, written by a program of the linux build and
+# only when it is named (see the end), and the desktop-entry and registry
+# store seeds, which were written by hand beside their targets.
+find . -mindepth 1 -maxdepth 1 -name 'fuzz_*' ! -name fuzz_file_version \
+  ! -name fuzz_desktop_entry ! -name fuzz_registry_store -exec rm -rf {} +
 
 seed() {  # seed TARGET NAME TEXT
   mkdir -p "$1"
