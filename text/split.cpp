@@ -1,6 +1,7 @@
 // Split: a text cut at every occurrence of one byte, the pieces into the
 // caller's array.
 #include <cstring>
+#include <functional>
 
 #include "Toolbelt.h"
 #include "platform/debug_assert.h"
@@ -98,14 +99,8 @@ void WritePieces(const char* text, std::size_t length, unsigned char separator, 
     if (piece < end) out.Write(piece, end);
 }
 
-}  // namespace
-
-int Split(const CStringT& input, CStringArray& output, char separator) {
-    // The input may be one of output's elements (Split(a[0], a, ',')): the
-    // copy keeps its text alive whatever becomes of that element, and makes
-    // its block shared, so that the element's piece goes into a block of its
-    // own rather than over the text being read.
-    const CStringT text(input);
+// Split of a text that is none of output's elements.
+int SplitInto(const CStringT& text, CStringArray& output, char separator) {
     const std::size_t length = static_cast<std::size_t>(text.GetLength());
     try {
         PieceWriter out(output, length);
@@ -116,4 +111,25 @@ int Split(const CStringT& input, CStringArray& output, char separator) {
         output.RemoveAll();
         throw;
     }
+}
+
+}  // namespace
+
+int Split(const CStringT& input, CStringArray& output, char separator) {
+    // The input may be one of output's elements (Split(a[0], a, ',')), which
+    // writing the pieces overwrites and growing the array moves: then a copy
+    // keeps its text alive whatever becomes of that element, and makes its
+    // block shared, so that the element's piece goes into a block of its own
+    // rather than over the text being read.  Any other input is read where
+    // it is: a string that only shares its block with an element is never
+    // written over (the element's piece goes into a block of its own), and
+    // the copy's two locked count changes would be a third of what a short
+    // text costs.
+    const CStringT* const elements = output.GetData();
+    const std::less<const CStringT*> before;
+    if (elements && !before(&input, elements) && before(&input, elements + output.GetSize())) {
+        const CStringT copy(input);
+        return SplitInto(copy, output, separator);
+    }
+    return SplitInto(input, output, separator);
 }

@@ -141,6 +141,17 @@ TEST_F(SplitOwnElement, WithoutASeparator) {
     EXPECT_EQ(Show(Elements(a)), Show({"whole"}));
 }
 
+TEST_F(SplitOwnElement, ACopySharingAnElementsBlock) {
+    // Not an element itself, so read where it is: the element's piece must
+    // go into a block of its own, not over the text they share.
+    a.Add("a,b,c");
+    a.Add("second");
+    const CStringT copy(a[0]);
+    EXPECT_EQ(Split(copy, a, ','), 3);
+    EXPECT_EQ(Show(Elements(a)), Show({"a", "b", "c"}));
+    EXPECT_EQ(S(copy), "a,b,c");
+}
+
 TEST(Split, SeparatorThatIsATrailByteOfTheCodePage) {
     // 0x95 0x5C and 0x81 0x7C are each one character of code page 936 (a
     // lead byte and a trail byte), yet the second byte is '\' or '|': the
