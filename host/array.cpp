@@ -1,12 +1,23 @@
 // CStringArray: a block of CStringT objects owned by this library.
 #include "afx.h"
+#include "string_run.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <utility>
+
+namespace {
+
+// The bytes of storage for capacity elements.
+std::size_t StorageBytes(INT_PTR capacity) noexcept {
+    return static_cast<std::size_t>(capacity) * sizeof(CStringT);
+}
+
+}  // namespace
 
 CStringArray::CStringArray() noexcept
     : m_pData(nullptr), m_nSize(0), m_nMaxSize(0), m_nGrowBy(-1) {}
@@ -14,7 +25,7 @@ CStringArray::CStringArray() noexcept
 CStringArray::~CStringArray() { RemoveAll(); }
 
 void CStringArray::RemoveAll() {
-    for (INT_PTR i = 0; i < m_nSize; ++i) m_pData[i].~CStringT();
+    toolbelt_host::Destroy(m_pData, static_cast<std::size_t>(m_nSize));
     std::free(m_pData);
     m_pData = nullptr;
     m_nSize = m_nMaxSize = 0;
@@ -51,23 +62,28 @@ void CStringArray::SetSize(INT_PTR new_size, INT_PTR grow_by) {
         // allocated, rather than failing a size that can.
         INT_PTR capacity = step <= kMaxElements - m_nMaxSize ? m_nMaxSize + step : new_size;
         if (capacity < new_size) capacity = new_size;
-        void* raw = std::malloc(static_cast<std::size_t>(capacity) * sizeof(CStringT));
+        void* raw = std::malloc(StorageBytes(capacity));
         if (!raw && capacity > new_size) {
             capacity = new_size;
-            raw = std::malloc(static_cast<std::size_t>(capacity) * sizeof(CStringT));
+            raw = std::malloc(StorageBytes(capacity));
         }
         if (!raw) throw std::bad_alloc();
-        CStringT* fresh = static_cast<CStringT*>(raw);
-        for (INT_PTR i = 0; i < m_nSize; ++i) {
-            new (&fresh[i]) CStringT(std::move(m_pData[i]));
-            m_pData[i].~CStringT();
-        }
+        // A string is a pointer to its block, and nothing points back at the
+        // string: the elements move as their bytes, with no constructor or
+        // destructor run.  (Not realloc: for small blocks glibc's realloc
+        // passes its own per-thread cache by.)
+        if (m_nSize > 0)
+            std::memcpy(raw, static_cast<const void*>(m_pData),
+                        static_cast<std::size_t>(m_nSize) * sizeof(CStringT));
         std::free(m_pData);
-        m_pData = fresh;
+        m_pData = static_cast<CStringT*>(raw);
         m_nMaxSize = capacity;
     }
-    for (INT_PTR i = m_nSize; i < new_size; ++i) new (&m_pData[i]) CStringT();
-    for (INT_PTR i = new_size; i < m_nSize; ++i) m_pData[i].~CStringT();
+    if (new_size > m_nSize)
+        toolbelt_host::ConstructEmpty(m_pData + m_nSize,
+                                      static_cast<std::size_t>(new_size - m_nSize));
+    else
+        toolbelt_host::Destroy(m_pData + new_size, static_cast<std::size_t>(m_nSize - new_size));
     m_nSize = new_size;
 }
 

@@ -1,9 +1,11 @@
 // CStringT: one pointer to the text of a shared, reference-counted block.
 #include "afx.h"
+#include "string_run.h"
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,10 +44,15 @@ Block* BlockOf(const char* text) noexcept {
 
 char* EmptyText() noexcept { return g_empty.header.text(); }
 
+// The bytes of a block for capacity characters: the header, the text, the NUL.
+std::size_t BlockBytes(int capacity) noexcept {
+    return sizeof(Block) + static_cast<std::size_t>(capacity) + 1;
+}
+
 // A block for capacity characters and the NUL, with one reference.
 Block* Allocate(int capacity) {
     if (capacity < 0 || capacity > kMaxLength) throw std::bad_alloc();
-    void* raw = std::malloc(sizeof(Block) + static_cast<std::size_t>(capacity) + 1);
+    void* raw = std::malloc(BlockBytes(capacity));
     if (!raw) throw std::bad_alloc();
     Block* b = static_cast<Block*>(raw);
     new (&b->refs) std::atomic<int>(1);
@@ -61,15 +68,32 @@ void AddRef(char* text) noexcept {
         b->refs.fetch_add(1, std::memory_order_relaxed);
 }
 
-void Release(char* text) noexcept {
+// The block of text when this was its last reference, for the caller to
+// give back; null when it lives on (or is the static empty block).
+Block* Unref(const char* text) noexcept {
+    // The one static block is told by its address, without a load: dropping
+    // an array's unused empty elements then costs a comparison each.
+    if (text == EmptyText()) return nullptr;
     Block* b = BlockOf(text);
-    const int refs = b->refs.load(std::memory_order_acquire);
-    if (refs == kStatic) return;
     // The only reference is the caller's, so no other thread can take one
-    // meanwhile: the block is freed without the locked decrement, which
+    // meanwhile: the block goes without the locked decrement, which
     // dropping an array of unshared strings would otherwise pay for each.
-    if (refs == 1 || b->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        b->refs.~atomic();
+    if (b->refs.load(std::memory_order_acquire) == 1 ||
+        b->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        return b;
+    return nullptr;
+}
+
+// The bytes of a block that is given back (its header is gone after this).
+std::size_t Retire(Block* b) noexcept {
+    const std::size_t bytes = BlockBytes(b->capacity);
+    b->refs.~atomic();
+    return bytes;
+}
+
+void Release(char* text) noexcept {
+    if (Block* b = Unref(text)) {
+        Retire(b);
         std::free(b);
     }
 }
@@ -80,10 +104,37 @@ int TextLength(std::size_t length) {
     return static_cast<int>(length);
 }
 
+// length bytes from from to to, which may overlap.  Texts of up to 16 bytes
+// (most of what splitting makes) are moved inline: each in two loads and two
+// stores that may overlap, all loads first, rather than by a call into the C
+// library that costs more than the bytes.
+void MoveBytes(char* to, const char* from, std::size_t length) noexcept {
+    if (length >= 8 && length <= 16) {
+        std::uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + length - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + length - 8, &tail, 8);
+    } else if (length >= 4 && length < 8) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + length - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + length - 4, &tail, 4);
+    } else if (length > 0 && length < 4) {
+        const char first = from[0], middle = from[length / 2], last = from[length - 1];
+        to[0] = first;
+        to[length / 2] = middle;
+        to[length - 1] = last;
+    } else if (length > 16) {
+        std::memmove(to, from, length);
+    }
+}
+
 char* NewText(const char* text, std::size_t length) {
     if (length == 0) return EmptyText();
     Block* b = Allocate(TextLength(length));
-    std::memcpy(b->text(), text, length);
+    MoveBytes(b->text(), text, length);
     b->text()[length] = '\0';
     b->length = static_cast<int>(length);
     return b->text();
@@ -147,7 +198,7 @@ void CStringT::SetString(const char* text, int length) {
     // The static empty block has no room and is never written.
     if (b->refs.load(std::memory_order_acquire) == 1 && b->capacity >= length) {
         // memmove: text may lie in this block.
-        if (length > 0) std::memmove(m_pszData, text, static_cast<std::size_t>(length));
+        MoveBytes(m_pszData, text, static_cast<std::size_t>(length));
         b->length = length;
         m_pszData[length] = '\0';
         return;
@@ -396,6 +447,18 @@ char* CStringT::GetBufferSetLength(int length) {
     char* p = GetBuffer(length);
     ReleaseBuffer(length);
     return p;
+}
+
+void toolbelt_host::ConstructEmpty(CStringT* first, std::size_t count) noexcept {
+    for (std::size_t i = 0; i < count; ++i) new (&first[i]) CStringT();
+}
+
+void toolbelt_host::Destroy(CStringT* first, std::size_t count) noexcept {
+    for (std::size_t i = 0; i < count; ++i)
+        if (Block* b = Unref(first[i].GetString())) {
+            Retire(b);
+            std::free(b);
+        }
 }
 
 CStringT operator+(const CStringT& a, const CStringT& b) {
