@@ -1,5 +1,6 @@
 // CStringArray: a block of CStringT objects owned by this library.
 #include "afx.h"
+#include "block_cache.h"
 #include "string_run.h"
 
 #include <algorithm>
@@ -12,7 +13,10 @@
 
 namespace {
 
-// The bytes of storage for capacity elements.
+// The bytes of storage for capacity elements.  The storage, like the
+// strings' blocks, comes from the host's per-thread cache of small blocks
+// (host/block_cache.cpp): a short array made and dropped often costs no
+// malloc.
 std::size_t StorageBytes(INT_PTR capacity) noexcept {
     return static_cast<std::size_t>(capacity) * sizeof(CStringT);
 }
@@ -26,7 +30,7 @@ CStringArray::~CStringArray() { RemoveAll(); }
 
 void CStringArray::RemoveAll() {
     toolbelt_host::Destroy(m_pData, static_cast<std::size_t>(m_nSize));
-    std::free(m_pData);
+    if (m_pData) toolbelt_host::GiveBlock(m_pData, StorageBytes(m_nMaxSize));
     m_pData = nullptr;
     m_nSize = m_nMaxSize = 0;
 }
@@ -62,10 +66,10 @@ void CStringArray::SetSize(INT_PTR new_size, INT_PTR grow_by) {
         // allocated, rather than failing a size that can.
         INT_PTR capacity = step <= kMaxElements - m_nMaxSize ? m_nMaxSize + step : new_size;
         if (capacity < new_size) capacity = new_size;
-        void* raw = std::malloc(StorageBytes(capacity));
+        void* raw = toolbelt_host::TakeBlock(StorageBytes(capacity));
         if (!raw && capacity > new_size) {
             capacity = new_size;
-            raw = std::malloc(StorageBytes(capacity));
+            raw = toolbelt_host::TakeBlock(StorageBytes(capacity));
         }
         if (!raw) throw std::bad_alloc();
         // A string is a pointer to its block, and nothing points back at the
@@ -75,7 +79,7 @@ void CStringArray::SetSize(INT_PTR new_size, INT_PTR grow_by) {
         if (m_nSize > 0)
             std::memcpy(raw, static_cast<const void*>(m_pData),
                         static_cast<std::size_t>(m_nSize) * sizeof(CStringT));
-        std::free(m_pData);
+        if (m_pData) toolbelt_host::GiveBlock(m_pData, StorageBytes(m_nMaxSize));
         m_pData = static_cast<CStringT*>(raw);
         m_nMaxSize = capacity;
     }

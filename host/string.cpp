@@ -1,5 +1,6 @@
 // CStringT: one pointer to the text of a shared, reference-counted block.
 #include "afx.h"
+#include "block_cache.h"
 #include "string_run.h"
 
 #include <atomic>
@@ -52,7 +53,7 @@ std::size_t BlockBytes(int capacity) noexcept {
 // A block for capacity characters and the NUL, with one reference.
 Block* Allocate(int capacity) {
     if (capacity < 0 || capacity > kMaxLength) throw std::bad_alloc();
-    void* raw = std::malloc(BlockBytes(capacity));
+    void* raw = toolbelt_host::TakeBlock(BlockBytes(capacity));
     if (!raw) throw std::bad_alloc();
     Block* b = static_cast<Block*>(raw);
     new (&b->refs) std::atomic<int>(1);
@@ -92,10 +93,7 @@ std::size_t Retire(Block* b) noexcept {
 }
 
 void Release(char* text) noexcept {
-    if (Block* b = Unref(text)) {
-        Retire(b);
-        std::free(b);
-    }
+    if (Block* b = Unref(text)) toolbelt_host::GiveBlock(b, Retire(b));
 }
 
 // The length of a C string that is to become (part of) a text.
@@ -455,10 +453,7 @@ void toolbelt_host::ConstructEmpty(CStringT* first, std::size_t count) noexcept 
 
 void toolbelt_host::Destroy(CStringT* first, std::size_t count) noexcept {
     for (std::size_t i = 0; i < count; ++i)
-        if (Block* b = Unref(first[i].GetString())) {
-            Retire(b);
-            std::free(b);
-        }
+        if (Block* b = Unref(first[i].GetString())) toolbelt_host::GiveBlock(b, Retire(b));
 }
 
 CStringT operator+(const CStringT& a, const CStringT& b) {

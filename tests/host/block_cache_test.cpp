@@ -1,0 +1,199 @@
+// The blocks of strings and arrays come from a per-thread cache of small
+// blocks (host/block_cache.cpp); none of that may show.  A block let go on
+// one thread is reused on another, a thread's blocks are freed when it ends,
+// and strings dropped after that (in the thread's last destructors) still
+// go.  In builds with AddressSanitizer the cache is off and every block is
+// malloc'd and freed at its own size: there these cases check the plain
+// path.  The Concurrent* cases run under ThreadSanitizer in linux-tsan.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "afx.h"
+
+namespace {
+
+// The text of piece i of a run: lengths from 1 to 300 bytes, across every
+// size class and past the largest.
+std::string PieceText(int i) {
+    return std::to_string(i) + std::string(static_cast<std::size_t>(i * 37 % 300), 'a' + i % 26);
+}
+
+bool HoldsPieces(const CStringArray& a, int first) {
+    for (INT_PTR i = 0; i < a.GetSize(); ++i)
+        if (a[i] != PieceText(first + static_cast<int>(i)).c_str()) return false;
+    return true;
+}
+
+void FillPieces(CStringArray& a, int first, int count) {
+    for (int i = 0; i < count; ++i) a.Add(PieceText(first + i).c_str());
+}
+
+// One thread hands arrays to another.
+class Handoff {
+public:
+    void Put(std::unique_ptr<CStringArray> a) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        queue_.push_back(std::move(a));
+        ready_.notify_one();
+    }
+    // Null once the sender is done and the queue empty.
+    std::unique_ptr<CStringArray> Take() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ready_.wait(lock, [&] { return !queue_.empty() || done_; });
+        if (queue_.empty()) return nullptr;
+        std::unique_ptr<CStringArray> a = std::move(queue_.front());
+        queue_.pop_front();
+        return a;
+    }
+    void Done() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_ = true;
+        ready_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::unique_ptr<CStringArray>> queue_;
+    bool done_ = false;
+};
+
+}  // namespace
+
+TEST(BlockCache, BlocksKeepTheRoomAskedForNotTheirClass) {
+    // A block comes from a size class and may be larger than asked; what a
+    // string holds must still end at the room asked for.  ReleaseBuffer past
+    // it is cut to it, for a block fresh from malloc and for one reused.
+    for (int round = 0; round < 2; ++round)
+        for (int n : {0, 1, 3, 11, 12, 13, 27, 28, 43, 100, 250, 251, 252, 300}) {
+            SCOPED_TRACE("room " + std::to_string(n) + ", round " + std::to_string(round));
+            CStringT s;
+            char* p = s.GetBuffer(n);
+            std::memset(p, 'x', static_cast<std::size_t>(n));
+            s.ReleaseBuffer(n + 40);
+            EXPECT_EQ(s.GetLength(), n);
+            EXPECT_EQ(s.GetString()[n], '\0');
+            // A text as long as the room is written in place; a longer one
+            // is not, and each keeps its bytes.
+            const std::string same(static_cast<std::size_t>(n), 'y');
+            s.SetString(same.c_str(), n);
+            EXPECT_EQ(s, same.c_str());
+            const std::string longer(static_cast<std::size_t>(n) + 1, 'z');
+            s.SetString(longer.c_str(), n + 1);
+            EXPECT_EQ(s, longer.c_str());
+        }
+}
+
+TEST(BlockCache, ReusedBlocksHoldOnlyTheirNewText) {
+    // Arrays of pieces made and dropped again and again on one thread take
+    // the blocks the last ones gave back: each piece holds its own text.
+    for (int round = 0; round < 20; ++round) {
+        CStringArray a;
+        FillPieces(a, round * 1000, 700);
+        ASSERT_TRUE(HoldsPieces(a, round * 1000)) << "round " << round;
+        CStringArray b;
+        b.SetSize(a.GetSize());
+        for (INT_PTR i = 0; i < a.GetSize(); ++i) b[i] = a[i];
+        a.RemoveAll();
+        EXPECT_TRUE(HoldsPieces(b, round * 1000)) << "round " << round;
+    }
+}
+
+TEST(BlockCache, ConcurrentBlocksLetGoOnAnotherThread) {
+    // A producer makes arrays of pieces; a consumer checks and drops them, so
+    // their blocks join the consumer's lists, and makes its own strings from
+    // those blocks.  Both end, with their lists full, while the other may
+    // still run.
+    Handoff handoff;
+    std::atomic<int> wrong{0};
+    std::thread consumer([&] {
+        int seen = 0;
+        while (std::unique_ptr<CStringArray> a = handoff.Take()) {
+            if (!HoldsPieces(*a, seen * 100)) ++wrong;
+            a.reset();
+            CStringArray mine;
+            FillPieces(mine, seen * 100 + 50, 100);
+            if (!HoldsPieces(mine, seen * 100 + 50)) ++wrong;
+            ++seen;
+        }
+        if (seen != 200) ++wrong;
+    });
+    std::thread producer([&] {
+        for (int i = 0; i < 200; ++i) {
+            auto a = std::make_unique<CStringArray>();
+            FillPieces(*a, i * 100, 100);
+            handoff.Put(std::move(a));
+            // Strings of the producer's own, dropped here, keep its lists busy too.
+            CStringArray scratch;
+            FillPieces(scratch, i, 20);
+        }
+        handoff.Done();
+    });
+    producer.join();
+    consumer.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+namespace {
+
+// Strings held by a thread_local object: its destructor drops them and makes
+// and drops more, at thread exit.  Constructed before the thread's first
+// block goes back, it is destroyed after the thread's lists are freed;
+// constructed after, before.
+struct ThreadHolder {
+    CStringArray pieces;
+    CStringT one;
+    std::atomic<int>* wrong = nullptr;
+    ~ThreadHolder() {
+        if (!wrong) return;
+        if (!HoldsPieces(pieces, 7) || one != PieceText(3).c_str()) ++*wrong;
+        pieces.RemoveAll();
+        one.Empty();
+        CStringArray late;
+        FillPieces(late, 11, 300);
+        if (!HoldsPieces(late, 11)) ++*wrong;
+    }
+};
+
+ThreadHolder& FirstHolder() {
+    static thread_local ThreadHolder holder;
+    return holder;
+}
+
+ThreadHolder& SecondHolder() {
+    static thread_local ThreadHolder holder;
+    return holder;
+}
+
+}  // namespace
+
+TEST(BlockCache, ConcurrentStringsDroppedByTheLastDestructorsOfAThread) {
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            // Before any block of this thread goes back.
+            ThreadHolder& first = FirstHolder();
+            {
+                CStringArray warm;
+                FillPieces(warm, 0, 500);
+            }
+            ThreadHolder& second = SecondHolder();
+            for (ThreadHolder* h : {&first, &second}) {
+                FillPieces(h->pieces, 7, 400);
+                h->one = PieceText(3).c_str();
+                h->wrong = &wrong;
+            }
+        });
+    for (std::thread& th : threads) th.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
