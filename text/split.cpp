@@ -30,7 +30,7 @@ public:
           data_(array.GetData()) {}
 
     void Write(const char* piece, const char* end) {
-        if (next_ == size_) Grow();
+        if (next_ == size_) Grow(end - piece);
         data_[next_++].SetString(piece, static_cast<int>(end - piece));
     }
 
@@ -42,10 +42,23 @@ public:
     }
 
 private:
-    void Grow() {
-        // Doubling keeps a long text's growth linear; a text of n bytes has
-        // at most n pieces, so no more are ever asked for.
-        INT_PTR size = size_ < 8 ? 8 : size_ <= most_ / 2 ? 2 * size_ : most_;
+    // Room for more pieces, the next of which is piece_length bytes long.
+    void Grow(std::ptrdiff_t piece_length) {
+        INT_PTR size;
+        if (size_ == 0) {
+            // An empty array (a new one, as often as not) first gets room for
+            // as many pieces as the text holds if all are as long as the
+            // first, within 4 and 64: the pieces of one text are mostly
+            // alike, and a wrong guess costs a few doublings, or a few
+            // hundred bytes of elements never used.
+            size = most_ / (static_cast<INT_PTR>(piece_length) + 1);
+            size = size < 4 ? 4 : size > 64 ? 64 : size;
+        } else {
+            // Doubling keeps a long text's growth linear.
+            size = size_ < 8 ? 8 : size_ <= most_ / 2 ? 2 * size_ : most_;
+        }
+        // A text of n bytes has at most n pieces, so no more are ever asked
+        // for.
         if (size > most_) size = most_;
         TOOLBELT_DEBUG_ASSERT(size > size_);
         array_.SetSize(size);
