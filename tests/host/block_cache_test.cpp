@@ -177,6 +177,10 @@ ThreadHolder& SecondHolder() {
 }  // namespace
 
 TEST(BlockCache, ConcurrentStringsDroppedByTheLastDestructorsOfAThread) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the windows host keeps no block cache, and mingw's emulated thread_local "
+                    "objects can be freed before their destructors run at a thread's end";
+#endif
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
