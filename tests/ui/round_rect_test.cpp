@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "Toolbelt.h"
@@ -206,6 +207,23 @@ TEST(RoundRect, DefaultSelectionPutBack) {
     EXPECT_EQ(GetCurrentObject(plain, OBJ_PEN), plain_pen);
     CDC::DeleteTempMap();
     EXPECT_TRUE(DeleteDC(plain));
+}
+
+// Threads of their own draw and end: the previous pen and brush come back
+// as the thread's temporary wrappers, which must go with the thread.
+TEST(RoundRect, ConcurrentThreadsDrawAndEnd) {
+    std::vector<std::thread> threads;
+    std::vector<int> drawn(8, 0);
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&drawn, t] {
+            Canvas canvas(20, 20);
+            if (!canvas.ok()) return;
+            RECT r = {2, 2, 18, 18};
+            DrawNoFillRoundRect(&canvas.dc, 1 + t, kInk, &r, 6, 6);
+            drawn[static_cast<std::size_t>(t)] = canvas.At(2, 10) == kInk;
+        });
+    for (std::thread& th : threads) th.join();
+    for (int t = 0; t < 8; ++t) EXPECT_TRUE(drawn[static_cast<std::size_t>(t)]) << "thread " << t;
 }
 
 // A pen the system cannot make (its object table full): the constructor's
