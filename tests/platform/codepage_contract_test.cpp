@@ -12,6 +12,7 @@
 #include "platform/code_pages.h"
 #include "platform/win32.h"
 #include "support/test_support.h"
+#include "support/wine.h"
 #include "text/convert.h"
 
 namespace {
@@ -40,14 +41,7 @@ std::string Units(const Wide& w) {
 // Wine keeps the counts and failure values the library relies on, but is
 // more lenient than Windows in a few refusals Windows documents; the
 // stand-ins follow Windows there.
-bool RunsOnWine() {
-#if defined(_WIN32)
-    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version");
-#else
-    return false;
-#endif
-}
+using toolbelt_test::RunsOnWine;
 
 #define SKIP_ON_WINE(why) \
   if (RunsOnWine()) GTEST_SKIP() << "Wine " << why << "; the stand-ins do as Windows documents"

@@ -15,6 +15,7 @@
 #include "platform/win32.h"
 #include "support/files.h"
 #include "support/test_folder.h"
+#include "support/wine.h"
 
 #if !defined(_WIN32)
 #  include <cairo.h>
@@ -24,14 +25,7 @@ namespace {
 
 // Wine answers a few failures as success where Windows documents a
 // failure; the stand-in follows Windows there.
-bool RunsOnWine() {
-#if defined(_WIN32)
-    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version");
-#else
-    return false;
-#endif
-}
+using toolbelt_test::RunsOnWine;
 
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
