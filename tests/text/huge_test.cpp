@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 
+#include "support/sanitizers.h"
 #include "support/test_support.h"
 #include "support/url_access.h"
 
@@ -35,17 +36,7 @@ constexpr unsigned long long kGiB = 1ull << 30;
 // with room to spare.
 constexpr unsigned long long kNeeded = 8 * kGiB;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#  if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#  else
-constexpr bool kSanitized = false;
-#  endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using toolbelt_test::kSanitized;
 
 // Why this process cannot run a test of these sizes, or "".
 std::string HugeSkipReason() {

@@ -10,6 +10,7 @@
 
 #include "Toolbelt.h"
 #include "support/host_text.h"
+#include "support/sanitizers.h"
 #include "support/test_support.h"
 
 #if !defined(_WIN32)
@@ -244,17 +245,7 @@ TEST(Split, InputIsLeftAlone) {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#  if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#  else
-constexpr bool kSanitized = false;
-#  endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using toolbelt_test::kSanitized;
 
 #if !defined(_WIN32)
 // Caps the address space a little above what the process holds, so that the
