@@ -10,16 +10,13 @@ information.
     python3 bench/report.py --binary build/linux/bin/text_bench
     python3 bench/report.py --json saved.json        # the table of a saved run
 
-Only the standard library.
+Only the standard library, and report_common.py beside it.
 """
 
-import argparse
-import json
-import os
-import shutil
-import subprocess
-import sys
 from collections import OrderedDict
+
+import report_common
+from report_common import describe, fmt, throughputs
 
 SIZES = ["64", "4K", "1M", "win4K"]
 TARGET_SIZES = {"4K", "1M", "win4K"}
@@ -42,6 +39,9 @@ FUNCTIONS = OrderedDict([
 ])
 
 PEER_ORDER = ["curl", "boost", "icu", "iconv", "curl+icu", "boost+icu"]
+
+# What text_bench puts in the run's context that the description repeats.
+DESCRIBED_KEYS = ("checks", "form input: bytes in escapes")
 
 
 KIND_ORDER = ["ascii", "form", "dense", "formraw", "chinese", "latin1"]
@@ -68,55 +68,6 @@ def target(function, kind):
     if function == "URL_IS_UTF8":
         return 1.0, None, ">= 1x ICU"
     return None, None, ""
-
-
-def run(binary, repetitions, min_time, bench_filter, cpu, out_json):
-    cmd = [binary,
-           "--benchmark_format=json",
-           "--benchmark_out_format=json",
-           "--benchmark_out=" + out_json,
-           "--benchmark_repetitions=%d" % repetitions,
-           "--benchmark_report_aggregates_only=true",
-           # Repetitions of all benchmarks in random order, so that a slow
-           # spell of a shared machine spreads over every implementation
-           # instead of falling on one.
-           "--benchmark_enable_random_interleaving=true",
-           "--benchmark_min_time=%g" % min_time]
-    if bench_filter:
-        cmd.append("--benchmark_filter=" + bench_filter)
-    if cpu is not None:
-        if not shutil.which("taskset"):
-            sys.exit("report: taskset not found (util-linux)")
-        cmd = ["taskset", "-c", str(cpu)] + cmd
-    env = dict(os.environ)
-    # The system ANSI code page must be 936; the program sets it too.
-    env["LC_ALL"] = "zh_CN.GBK"
-    print("report: running " + " ".join(cmd), file=sys.stderr)
-    subprocess.run(cmd, check=True, env=env, stdout=subprocess.DEVNULL)
-    with open(out_json) as f:
-        return json.load(f)
-
-
-def medians(data):
-    """{(function, impl, input, size): median MB/s}."""
-    result = {}
-    for b in data.get("benchmarks", []):
-        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
-            continue
-        name = b.get("run_name", b["name"])
-        parts = name.split("/")
-        if len(parts) != 4 or "bytes_per_second" not in b:
-            continue
-        result[tuple(parts)] = b["bytes_per_second"] / 1e6
-    return result
-
-
-def fmt(v):
-    if v is None:
-        return "-"
-    if v >= 100:
-        return "{:,.0f}".format(v)
-    return "{:.1f}".format(v)
 
 
 def table(m, context):
@@ -193,49 +144,13 @@ def table(m, context):
     return "\n".join(header + lines) + "\n"
 
 
-def describe(data, repetitions):
-    c = data.get("context", {})
-    parts = []
-    if c.get("host_name"):
-        parts.append("host %s" % c["host_name"])
-    if c.get("num_cpus"):
-        parts.append("%s CPUs at %s MHz" % (c["num_cpus"], c.get("mhz_per_cpu", "?")))
-    if c.get("library_build_type"):
-        parts.append("benchmark library %s" % c["library_build_type"])
-    for key in ("checks", "form input: bytes in escapes"):
-        if key in c:
-            parts.append("%s: %s" % (key, c[key]))
-    if repetitions:
-        parts.append("median of %d repetitions" % repetitions)
-    return "; ".join(parts) + "."
-
-
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--binary", help="the text_bench program")
-    ap.add_argument("--json", help="read a saved JSON run instead of running")
-    ap.add_argument("--repetitions", type=int, default=5)
-    ap.add_argument("--min-time", type=float, default=0.1, help="seconds per repetition")
-    ap.add_argument("--filter", default="", help="benchmark name regex")
-    ap.add_argument("--cpu", type=int, help="pin the run to this CPU (taskset)")
-    ap.add_argument("--save", default="bench-results.json", help="where the run's JSON goes")
-    ap.add_argument("--output", help="write the table here as well")
-    args = ap.parse_args()
-
-    if args.json:
-        with open(args.json) as f:
-            data = json.load(f)
-        reps = None
-    else:
-        if not args.binary:
-            ap.error("give --binary or --json")
-        data = run(args.binary, args.repetitions, args.min_time, args.filter, args.cpu, args.save)
-        reps = args.repetitions
-    text = table(medians(data), describe(data, reps))
-    sys.stdout.write(text)
-    if args.output:
-        with open(args.output, "w") as f:
-            f.write(text)
+    report_common.main(
+        __doc__, "report", "text_bench",
+        lambda data, reps: table(throughputs(data), describe(data, reps, keys=DESCRIBED_KEYS)),
+        repetitions=5, min_time=0.1, save="bench-results.json", with_filter=True,
+        # The system ANSI code page must be 936; the program sets it too.
+        env={"LC_ALL": "zh_CN.GBK"})
 
 
 if __name__ == "__main__":

@@ -12,42 +12,15 @@ which allocates each piece: shown for what a first call costs.
     python3 bench/split_report.py --binary build/linux/bin/split_bench --cpu 3
     python3 bench/split_report.py --json saved.json        # the table of a saved run
 
-Only the standard library, and report.py beside it.
+Only the standard library, and report.py and report_common.py beside it.
 """
 
-import argparse
-import json
-import os
-import shutil
-import subprocess
-import sys
-
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from report import describe, fmt, medians  # noqa: E402
+import report_common
+from report import DESCRIBED_KEYS
+from report_common import describe, fmt, throughputs
 
 KINDS = [("short", "3-byte pieces"), ("long", "200-byte pieces")]
 SIZES = ["64", "4K", "1M"]
-
-
-def run(binary, repetitions, min_time, cpu, out_json):
-    cmd = [binary,
-           "--benchmark_format=json",
-           "--benchmark_out_format=json",
-           "--benchmark_out=" + out_json,
-           "--benchmark_repetitions=%d" % repetitions,
-           "--benchmark_report_aggregates_only=true",
-           # As report.py: a slow spell of a shared machine spreads over
-           # every implementation instead of falling on one.
-           "--benchmark_enable_random_interleaving=true",
-           "--benchmark_min_time=%g" % min_time]
-    if cpu is not None:
-        if not shutil.which("taskset"):
-            sys.exit("split_report: taskset not found (util-linux)")
-        cmd = ["taskset", "-c", str(cpu)] + cmd
-    print("split_report: running " + " ".join(cmd), file=sys.stderr)
-    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL)
-    with open(out_json) as f:
-        return json.load(f)
 
 
 def table(m, context):
@@ -82,30 +55,10 @@ def table(m, context):
 
 
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--binary", help="the split_bench program")
-    ap.add_argument("--json", help="read a saved JSON run instead of running")
-    ap.add_argument("--repetitions", type=int, default=9)
-    ap.add_argument("--min-time", type=float, default=0.2, help="seconds per repetition")
-    ap.add_argument("--cpu", type=int, help="pin the run to this CPU (taskset)")
-    ap.add_argument("--save", default="split-results.json", help="where the run's JSON goes")
-    ap.add_argument("--output", help="write the table here as well")
-    args = ap.parse_args()
-
-    if args.json:
-        with open(args.json) as f:
-            data = json.load(f)
-        reps = None
-    else:
-        if not args.binary:
-            ap.error("give --binary or --json")
-        data = run(args.binary, args.repetitions, args.min_time, args.cpu, args.save)
-        reps = args.repetitions
-    text = table(medians(data), describe(data, reps))
-    sys.stdout.write(text)
-    if args.output:
-        with open(args.output, "w") as f:
-            f.write(text)
+    report_common.main(
+        __doc__, "split_report", "split_bench",
+        lambda data, reps: table(throughputs(data), describe(data, reps, keys=DESCRIBED_KEYS)),
+        repetitions=9, min_time=0.2, save="split-results.json")
 
 
 if __name__ == "__main__":

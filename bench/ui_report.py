@@ -6,15 +6,13 @@ and what the wrapper costs over each.
     python3 bench/ui_report.py --binary build/linux/bin/ui_bench
     python3 bench/ui_report.py --json saved.json        # the table of a saved run
 
-Only the standard library.
+Only the standard library, and report_common.py beside it.
 """
 
-import argparse
-import json
-import shutil
-import subprocess
-import sys
 from collections import OrderedDict
+
+import report_common
+from report_common import describe, median_runs
 
 IMPLS = ["BM_DrawNoFillRoundRect", "BM_RoundRect", "BM_Cairo"]
 # The shapes in ui_bench.cpp's order (the run interleaves them at random).
@@ -22,28 +20,11 @@ SHAPES = ["empty", "small-pen1-r20", "small-pen8-r20", "large-pen1-r20", "large-
           "large-pen8-r200"]
 
 
-def run(binary, repetitions, min_time, cpu, out_json):
-    cmd = [binary, "--benchmark_format=json", "--benchmark_out_format=json", "--benchmark_out=" + out_json,
-           "--benchmark_repetitions=%d" % repetitions, "--benchmark_report_aggregates_only=true",
-           "--benchmark_enable_random_interleaving=true", "--benchmark_min_time=%g" % min_time]
-    if cpu is not None:
-        if not shutil.which("taskset"):
-            sys.exit("ui_report: taskset not found (util-linux)")
-        cmd = ["taskset", "-c", str(cpu)] + cmd
-    print("ui_report: running " + " ".join(cmd), file=sys.stderr)
-    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL)
-    with open(out_json) as f:
-        return json.load(f)
-
-
 def medians(data):
     """{(impl, shape): median ns per call}."""
     result = {}
     scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
-    for b in data.get("benchmarks", []):
-        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
-            continue
-        name = b.get("run_name", b["name"])
+    for name, b in median_runs(data):
         impl, _, shape = name.partition("/")
         result[(impl, shape)] = b["real_time"] * scale.get(b.get("time_unit", "ns"), 1.0)
     return result
@@ -80,42 +61,12 @@ def table(m, context):
     return "\n".join(out) + "\n"
 
 
-def describe(data, repetitions):
-    c = data.get("context", {})
-    parts = []
-    if c.get("num_cpus"):
-        parts.append("%s CPUs at %s MHz" % (c["num_cpus"], c.get("mhz_per_cpu", "?")))
-    if c.get("library_build_type"):
-        parts.append("benchmark library %s" % c["library_build_type"])
-    if repetitions:
-        parts.append("median of %d interleaved repetitions" % repetitions)
-    return "; ".join(parts) + "."
-
-
 def main():
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--binary", help="the ui_bench program")
-    ap.add_argument("--json", help="read a saved JSON run instead of running")
-    ap.add_argument("--repetitions", type=int, default=9)
-    ap.add_argument("--min-time", type=float, default=0.1, help="seconds per repetition")
-    ap.add_argument("--cpu", type=int, help="pin the run to this CPU (taskset)")
-    ap.add_argument("--save", default="ui-bench-results.json", help="where the run's JSON goes")
-    ap.add_argument("--output", help="write the table here as well")
-    args = ap.parse_args()
-    if args.json:
-        with open(args.json) as f:
-            data = json.load(f)
-        reps = None
-    else:
-        if not args.binary:
-            ap.error("give --binary or --json")
-        data = run(args.binary, args.repetitions, args.min_time, args.cpu, args.save)
-        reps = args.repetitions
-    text = table(medians(data), describe(data, reps))
-    sys.stdout.write(text)
-    if args.output:
-        with open(args.output, "w") as f:
-            f.write(text)
+    report_common.main(
+        __doc__, "ui_report", "ui_bench",
+        lambda data, reps: table(medians(data), describe(
+            data, reps, host=False, medians="median of %d interleaved repetitions")),
+        repetitions=9, min_time=0.1, save="ui-bench-results.json")
 
 
 if __name__ == "__main__":
