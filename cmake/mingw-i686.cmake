@@ -16,3 +16,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 find_program(TOOLBELT_WINE NAMES wine REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${TOOLBELT_WINE})
+
+# The library needs an SSE2 CPU (every x86 processor since the Pentium 4 and
+# the Athlon 64): its text scans use SSE2 for sixteen bytes at a time, as on
+# x86-64, where SSE2 is part of the architecture.
+set(CMAKE_C_FLAGS_INIT "-msse2")
+set(CMAKE_CXX_FLAGS_INIT "-msse2")
