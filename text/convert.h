@@ -36,6 +36,12 @@ struct CodePageCalls {
     int (*wide_char_to_multi_byte)(UINT cp, DWORD flags, const WCHAR* wide, int units, char* text,
                                    int bytes);
     DWORD (*get_last_error)();
+    // Narrow text straight to narrow text, for the pairs of code pages the
+    // platform converts without UTF-16 (the contract of
+    // platform/narrow_conversion.h): the same result, without the whole
+    // text in UTF-16 and without a copy.  Null: always through UTF-16.
+    long long (*narrow_to_narrow)(UINT from, UINT to, const char* text, std::size_t len, char* out,
+                                  std::size_t room);
 };
 
 // The platform's own calls, the default of every conversion below.
@@ -55,6 +61,11 @@ public:
     // destination's text unspecified.
     virtual char* Room(std::size_t len) = 0;
     virtual void Keep() = 0;
+    // After Room(), for a conversion that wrote into room for a bound: the
+    // first len bytes at room (what Room() gave) are the result.  False
+    // when the destination cannot hold them.  By default they are taken as
+    // a copy; a destination that can keep them in place says so.
+    virtual bool KeepFirst(char* room, std::size_t len) { return Take(room, len); }
 
 protected:
     ~TextOut() = default;
@@ -66,6 +77,7 @@ public:
     bool Take(const char* text, std::size_t len) override;
     char* Room(std::size_t len) override;
     void Keep() override;
+    bool KeepFirst(char* room, std::size_t len) override;
 
     CStringT result;
 

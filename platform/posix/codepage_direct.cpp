@@ -1,0 +1,239 @@
+// Direct conversions between UTF-8 and the table code pages: byte for byte
+// what MultiByteToWideChar followed by WideCharToMultiByte give, without the
+// text ever held in UTF-16, into a result sized before it is written.
+//
+// Code page to UTF-8 is counted exactly first: the count reads each byte
+// once through the tables, cheaper than converting it.  UTF-8 to a code page
+// is written into room for as many bytes as the input has, which no
+// character of those code pages exceeds, and the caller keeps what was
+// written: a count there would cost a table lookup per character, as much
+// as the conversion itself.
+//
+// Declined (-1), and so left to the path through UTF-16: GB18030, whose
+// four-byte codes outgrow both bounds, a code page to another code page,
+// UTF-8 to itself, and any table that breaks an assumption below.
+#include <cstring>
+
+#include "platform/posix/ascii_run.h"
+#include "platform/posix/codepage.h"
+#include "platform/posix/utf8_sequence.h"
+
+namespace toolbelt::codepage {
+
+namespace {
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "the UTF-8 of a character is kept in a word in memory order");
+
+constexpr unsigned kDefaultChar = '?';
+
+bool IsSurrogate(char16_t ch) { return ch >= 0xD800 && ch <= 0xDFFF; }
+
+// The UTF-8 of a BMP character that is no surrogate, its bytes in memory
+// order, and their number.
+inline std::uint32_t Utf8Of(char16_t ch, unsigned& len) {
+    const std::uint32_t c = ch;
+    if (c < 0x80) {
+        len = 1;
+        return c;
+    }
+    if (c < 0x800) {
+        len = 2;
+        return (0xC0 | c >> 6) | (0x80 | (c & 0x3F)) << 8;
+    }
+    len = 3;
+    return (0xE0 | c >> 12) | (0x80 | (c >> 6 & 0x3F)) << 8 | (0x80 | (c & 0x3F)) << 16;
+}
+
+constexpr std::uint32_t kReplacementUtf8 = 0xBDBFEF;  // EF BF BD
+
+// Stores the len bytes of UTF-8 in bytes at out + o: four at once while
+// they fit below room (the extra ones are overwritten by what follows).
+inline void Put(unsigned char* out, std::size_t o, std::size_t room, std::uint32_t bytes,
+                unsigned len) {
+    if (o + 4 <= room) {
+        std::memcpy(out + o, &bytes, 4);
+    } else {
+        for (unsigned k = 0; k < len; ++k) out[o + k] = static_cast<unsigned char>(bytes >> 8 * k);
+    }
+}
+
+// Code page to UTF-8, as TableToUtf16 decodes without flags and
+// Utf16ToUtf8 encodes: counting (out null) or writing into room for the
+// count.  Long on purpose: one loop, its counters in registers.
+template <bool kWrite>
+std::size_t TableToUtf8(const Table& t, const unsigned char* in, std::size_t n, unsigned char* out,
+                        std::size_t room) {
+    const char16_t* const pairs = t.pairs;
+    std::size_t i = 0;
+    std::size_t o = 0;
+    while (i < n) {
+        const unsigned b = in[i];
+        if (b < 0x80 && t.ascii) {
+            const std::size_t k = CopyAscii(in + i, n - i, kWrite ? out + o : nullptr, room - o);
+            i += k;
+            o += k;
+            while (i < n && in[i] < 0x80) {
+                if (kWrite) out[o] = in[i];
+                ++i;
+                ++o;
+            }
+            continue;
+        }
+        if (!pairs || t.single[b] != kLead) {
+            // A byte that stands alone, mapped or not.
+            if (kWrite) Put(out, o, room, t.utf8[b], t.utf8_len[b]);
+            o += t.utf8_len[b];
+            ++i;
+            continue;
+        }
+        // A lead byte: the decoder reads a NUL after the last byte, which
+        // no pair takes.
+        const unsigned b2 = i + 1 < n ? in[i + 1] : 0;
+        const char16_t ch = pairs[b << 8 | b2];
+        std::uint32_t bytes = kReplacementUtf8;
+        unsigned len = 3;
+        if (ch == kLead) {
+            // b2 cannot follow: the lead byte alone is malformed, and b2 is
+            // read again.
+            i += 1;
+        } else {
+            i += 2;
+            if (ch != kUnmapped) bytes = Utf8Of(ch, len);
+        }
+        if (kWrite) Put(out, o, room, bytes, len);
+        o += len;
+    }
+    return o;
+}
+
+// One UTF-16 unit in the code page, as Utf16ToTable encodes it without a
+// caller's default character.  No unit takes more bytes than the UTF-8 it
+// comes from (narrow_from_utf8), so the room of one byte per input byte
+// always holds it.
+inline void Emit(const Table& t, char16_t unit, unsigned char* out, std::size_t& o) {
+    unsigned code = t.encode16[unit];
+    if (code == kNoCode) code = kDefaultChar;
+    if (code < 0x100) {
+        out[o++] = static_cast<unsigned char>(code);
+        return;
+    }
+    out[o] = static_cast<unsigned char>(code >> 8);
+    out[o + 1] = static_cast<unsigned char>(code);
+    o += 2;
+}
+
+// UTF-8 to the code page, as Utf8ToUtf16 decodes without flags and
+// Utf16ToTable encodes, into room for one byte per byte of input.
+// Long on purpose: one loop, its counters in registers.
+std::size_t Utf8ToTable(const Table& t, const unsigned char* in, std::size_t n, unsigned char* out,
+                        std::size_t room) {
+    std::size_t i = 0;
+    std::size_t o = 0;
+    while (i < n) {
+        const unsigned b0 = in[i];
+        if (b0 < 0x80) {
+            if (!t.ascii) {
+                Emit(t, static_cast<char16_t>(b0), out, o);
+                ++i;
+                continue;
+            }
+            const std::size_t k = CopyAscii(in + i, n - i, out + o, room - o);
+            i += k;
+            o += k;
+            while (i < n && in[i] < 0x80) out[o++] = in[i++];
+            continue;
+        }
+        char32_t cp = 0;
+        std::size_t len = 0;
+        if (i + 4 <= n) {
+            // The two- and three-byte forms straight from a word of input.
+            std::uint32_t v;
+            std::memcpy(&v, in + i, 4);
+            if ((v & 0xC0C0F0) == 0x8080E0) {
+                cp = (v & 0x0F) << 12 | (v & 0x3F00) >> 2 | (v & 0x3F0000) >> 16;
+                if (cp >= 0x800 && cp - 0xD800 >= 0x800) len = 3;
+            } else if ((v & 0xC0E0) == 0x80C0 && (v & 0x1E)) {
+                cp = (v & 0x1F) << 6 | (v >> 8 & 0x3F);
+                len = 2;
+            }
+        }
+        if (len == 0) DecodeSequence(in + i, n - i, cp, len);
+        i += len;
+        if (cp < 0x10000) {
+            if (t.encode_bytes && o + 2 <= room) {
+                // The code as it lies in memory, two bytes at once; a
+                // single-byte code's second byte is overwritten next.
+                std::uint16_t code = t.encode_bytes[cp];
+                if (code == kNoCode) code = kDefaultChar;
+                std::memcpy(out + o, &code, 2);
+                o += 1 + (code > 0xFF);
+            } else {
+                Emit(t, static_cast<char16_t>(cp), out, o);
+            }
+        } else {
+            // Beyond the BMP: a surrogate pair, each unit encoded alone.
+            cp -= 0x10000;
+            Emit(t, static_cast<char16_t>(0xD800 + (cp >> 10)), out, o);
+            Emit(t, static_cast<char16_t>(0xDC00 + (cp & 0x3FF)), out, o);
+        }
+    }
+    return o;
+}
+
+UINT Resolve(UINT cp) {
+    return cp == CP_ACP ? ProcessCodePage() : cp == CP_THREAD_ACP ? ThreadCodePage() : cp;
+}
+
+}  // namespace
+
+void PrepareDirect(Table& t) {
+    bool clean = true;
+    for (unsigned b = 0; b < 256; ++b) {
+        char16_t ch = t.single[b];
+        if (ch == kLead || ch == kUnmapped) ch = 0xFFFD;
+        // A byte other than NUL that decodes to NUL would end the
+        // composed conversion's result early.
+        if (IsSurrogate(ch) || (ch == 0 && b != 0)) clean = false;
+        unsigned len = 3;
+        t.utf8[b] = IsSurrogate(ch) ? kReplacementUtf8 : Utf8Of(ch, len);
+        t.utf8_len[b] = static_cast<std::uint8_t>(len);
+    }
+    if (t.pairs)
+        for (unsigned p = 0; p < 65536 && clean; ++p)
+            if (IsSurrogate(t.pairs[p]) || t.pairs[p] == 0) clean = false;
+    t.surrogate_free = clean;
+    // A character other than NUL with the code 0 would end the composed
+    // result early too; a character below U+0080 or U+FFFD with two
+    // bytes would outgrow the bound of one byte per byte of UTF-8.
+    bool narrow = t.encode16 != nullptr;
+    for (unsigned c = 1; narrow && c < 65536; ++c) narrow = t.encode16[c] != 0;
+    for (unsigned c = 0; narrow && c < 0x80; ++c)
+        narrow = t.encode16[c] == kNoCode || t.encode16[c] < 0x100;
+    if (narrow) narrow = t.encode16[0xFFFD] == kNoCode || t.encode16[0xFFFD] < 0x100;
+    t.narrow_from_utf8 = narrow;
+}
+
+long long ConvertNarrow(UINT from, UINT to, const char* text, std::size_t n, char* out,
+                        std::size_t room) {
+    from = Resolve(from);
+    to = Resolve(to);
+    const auto* in = reinterpret_cast<const unsigned char*>(text);
+    auto* dst = reinterpret_cast<unsigned char*>(out);
+    if (from == CP_UTF8 && to != CP_UTF8) {
+        const Table* t = FindTable(to);
+        if (!t || t->gb18030 || !t->narrow_from_utf8) return -1;
+        if (!out) return static_cast<long long>(n);
+        if (room < n) return -1;
+        return static_cast<long long>(Utf8ToTable(*t, in, n, dst, room));
+    }
+    if (to == CP_UTF8 && from != CP_UTF8) {
+        const Table* t = FindTable(from);
+        if (!t || t->gb18030 || !t->surrogate_free) return -1;
+        if (!out) return static_cast<long long>(TableToUtf8<false>(*t, in, n, nullptr, 0));
+        return static_cast<long long>(TableToUtf8<true>(*t, in, n, dst, room));
+    }
+    return -1;
+}
+
+}  // namespace toolbelt::codepage
