@@ -60,16 +60,23 @@ inline void Put(unsigned char* out, std::size_t o, std::size_t room, std::uint32
 
 // Code page to UTF-8, as TableToUtf16 decodes without flags and
 // Utf16ToUtf8 encodes: counting (out null) or writing into room for the
-// count.  Long on purpose: one loop, its counters in registers.
-template <bool kWrite>
-std::size_t TableToUtf8(const Table& t, const unsigned char* in, std::size_t n, unsigned char* out,
-                        std::size_t room) {
+// count.  kPairs: a double-byte code page.  The table's fields are read
+// into locals first: every byte stored may alias them, and the compiler
+// would read them again after each one.  Long on purpose: one loop, its
+// counters in registers.
+template <bool kWrite, bool kPairs>
+std::size_t TableToUtf8(const Table& t, const unsigned char* __restrict in, std::size_t n,
+                        unsigned char* __restrict out, std::size_t room) {
     const char16_t* const pairs = t.pairs;
+    const char16_t* const single = t.single;
+    const std::uint32_t* const utf8 = t.utf8;
+    const std::uint8_t* const utf8_len = t.utf8_len;
+    const bool ascii = t.ascii;
     std::size_t i = 0;
     std::size_t o = 0;
     while (i < n) {
         const unsigned b = in[i];
-        if (b < 0x80 && t.ascii) {
+        if (b < 0x80 && ascii) {
             const std::size_t k = CopyAscii(in + i, n - i, kWrite ? out + o : nullptr, room - o);
             i += k;
             o += k;
@@ -80,10 +87,11 @@ std::size_t TableToUtf8(const Table& t, const unsigned char* in, std::size_t n, 
             }
             continue;
         }
-        if (!pairs || t.single[b] != kLead) {
+        if (!kPairs || single[b] != kLead) {
             // A byte that stands alone, mapped or not.
-            if (kWrite) Put(out, o, room, t.utf8[b], t.utf8_len[b]);
-            o += t.utf8_len[b];
+            const unsigned len = utf8_len[b];
+            if (kWrite) Put(out, o, room, utf8[b], len);
+            o += len;
             ++i;
             continue;
         }
@@ -107,12 +115,19 @@ std::size_t TableToUtf8(const Table& t, const unsigned char* in, std::size_t n, 
     return o;
 }
 
+template <bool kWrite>
+std::size_t TableToUtf8In(const Table& t, const unsigned char* in, std::size_t n,
+                          unsigned char* out, std::size_t room) {
+    return t.pairs ? TableToUtf8<kWrite, true>(t, in, n, out, room)
+                   : TableToUtf8<kWrite, false>(t, in, n, out, room);
+}
+
 // One UTF-16 unit in the code page, as Utf16ToTable encodes it without a
 // caller's default character.  No unit takes more bytes than the UTF-8 it
 // comes from (narrow_from_utf8), so the room of one byte per input byte
 // always holds it.
-inline void Emit(const Table& t, char16_t unit, unsigned char* out, std::size_t& o) {
-    unsigned code = t.encode16[unit];
+inline void Emit(const std::uint16_t* encode, char16_t unit, unsigned char* out, std::size_t& o) {
+    unsigned code = encode[unit];
     if (code == kNoCode) code = kDefaultChar;
     if (code < 0x100) {
         out[o++] = static_cast<unsigned char>(code);
@@ -126,15 +141,20 @@ inline void Emit(const Table& t, char16_t unit, unsigned char* out, std::size_t&
 // UTF-8 to the code page, as Utf8ToUtf16 decodes without flags and
 // Utf16ToTable encodes, into room for one byte per byte of input.
 // Long on purpose: one loop, its counters in registers.
-std::size_t Utf8ToTable(const Table& t, const unsigned char* in, std::size_t n, unsigned char* out,
-                        std::size_t room) {
+template <bool kPairs>
+std::size_t Utf8ToTable(const Table& t, const unsigned char* __restrict in, std::size_t n,
+                        unsigned char* __restrict out, std::size_t room) {
+    // In locals, as in TableToUtf8.
+    const std::uint16_t* const encode = t.encode16;
+    const std::uint16_t* const encode_bytes = t.encode_bytes;
+    const bool ascii = t.ascii;
     std::size_t i = 0;
     std::size_t o = 0;
     while (i < n) {
         const unsigned b0 = in[i];
         if (b0 < 0x80) {
-            if (!t.ascii) {
-                Emit(t, static_cast<char16_t>(b0), out, o);
+            if (!ascii) {
+                Emit(encode, static_cast<char16_t>(b0), out, o);
                 ++i;
                 continue;
             }
@@ -161,21 +181,21 @@ std::size_t Utf8ToTable(const Table& t, const unsigned char* in, std::size_t n, 
         if (len == 0) DecodeSequence(in + i, n - i, cp, len);
         i += len;
         if (cp < 0x10000) {
-            if (t.encode_bytes && o + 2 <= room) {
+            if (kPairs && o + 2 <= room) {
                 // The code as it lies in memory, two bytes at once; a
                 // single-byte code's second byte is overwritten next.
-                std::uint16_t code = t.encode_bytes[cp];
+                std::uint16_t code = encode_bytes[cp];
                 if (code == kNoCode) code = kDefaultChar;
                 std::memcpy(out + o, &code, 2);
                 o += 1 + (code > 0xFF);
             } else {
-                Emit(t, static_cast<char16_t>(cp), out, o);
+                Emit(encode, static_cast<char16_t>(cp), out, o);
             }
         } else {
             // Beyond the BMP: a surrogate pair, each unit encoded alone.
             cp -= 0x10000;
-            Emit(t, static_cast<char16_t>(0xD800 + (cp >> 10)), out, o);
-            Emit(t, static_cast<char16_t>(0xDC00 + (cp & 0x3FF)), out, o);
+            Emit(encode, static_cast<char16_t>(0xD800 + (cp >> 10)), out, o);
+            Emit(encode, static_cast<char16_t>(0xDC00 + (cp & 0x3FF)), out, o);
         }
     }
     return o;
@@ -225,13 +245,14 @@ long long ConvertNarrow(UINT from, UINT to, const char* text, std::size_t n, cha
         if (!t || t->gb18030 || !t->narrow_from_utf8) return -1;
         if (!out) return static_cast<long long>(n);
         if (room < n) return -1;
-        return static_cast<long long>(Utf8ToTable(*t, in, n, dst, room));
+        return static_cast<long long>(t->encode_bytes ? Utf8ToTable<true>(*t, in, n, dst, room)
+                                                      : Utf8ToTable<false>(*t, in, n, dst, room));
     }
     if (to == CP_UTF8 && from != CP_UTF8) {
         const Table* t = FindTable(from);
         if (!t || t->gb18030 || !t->surrogate_free) return -1;
-        if (!out) return static_cast<long long>(TableToUtf8<false>(*t, in, n, nullptr, 0));
-        return static_cast<long long>(TableToUtf8<true>(*t, in, n, dst, room));
+        if (!out) return static_cast<long long>(TableToUtf8In<false>(*t, in, n, nullptr, 0));
+        return static_cast<long long>(TableToUtf8In<true>(*t, in, n, dst, room));
     }
     return -1;
 }
