@@ -13,6 +13,7 @@
 #include "platform/code_pages.h"
 #include "platform/win32.h"
 #include "support/test_support.h"
+#include "support/wine.h"
 #include "text/convert.h"
 
 namespace {
@@ -210,9 +211,6 @@ TEST(DirectConversion, KnownResults) {
         {"Latin to UTF-8", 1252, CP_UTF8, Bytes("63 61 66 E9"), "63 61 66 C3 A9"},
         {"the euro sign to UTF-8", 1252, CP_UTF8, Bytes("80"), "E2 82 AC"},
         {"GBK to UTF-8", 936, CP_UTF8, Bytes("D6 D0 CE C4"), "E4 B8 AD E6 96 87"},
-        {"GBK's lone lead byte at the end", 936, CP_UTF8, Bytes("61 81"), "61 EF BF BD"},
-        {"GBK's lead byte before a byte it cannot take", 936, CP_UTF8, Bytes("81 20"),
-         "EF BF BD 20"},
         {"UTF-8 to Latin", CP_UTF8, 1252, Bytes("63 61 66 C3 A9"), "63 61 66 E9"},
         {"UTF-8 to Latin, a character it lacks", CP_UTF8, 1252, Bytes("E4 B8 AD 21"), "3F 21"},
         {"UTF-8 to GBK", CP_UTF8, 936, Bytes("E4 B8 AD E6 96 87"), "D6 D0 CE C4"},
@@ -224,6 +222,31 @@ TEST(DirectConversion, KnownResults) {
         if (!Supported(c.from == CP_UTF8 ? c.to : c.from)) continue;
         for (bool direct : {true, false}) {
             const Outcome got = Convert(c.text, c.from, c.to,
+                                        direct ? toolbelt::kPlatformCodePageCalls : Composed());
+            EXPECT_EQ(got.converted, Converted::kDone) << c.what;
+            EXPECT_EQ(Hex(got.bytes), c.want) << c.what << (direct ? "" : ", through UTF-16");
+        }
+    }
+}
+
+// A lead byte without its trail: U+FFFD for the lead byte alone, and the
+// byte after it read again, as the stand-ins decode it.
+TEST(DirectConversion, LeadBytesWithoutTheirTrail) {
+    if (toolbelt_test::RunsOnWine())
+        GTEST_SKIP() << "Wine gives '?' for such a lead byte and takes the byte after it along; "
+                        "the contract leaves malformed double-byte text open";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string want;  // hex
+    };
+    const Case cases[] = {
+        {"at the end", Bytes("61 81"), "61 EF BF BD"},
+        {"before a byte it cannot take", Bytes("81 20"), "EF BF BD 20"},
+    };
+    for (const Case& c : cases) {
+        for (bool direct : {true, false}) {
+            const Outcome got = Convert(c.text, 936, CP_UTF8,
                                         direct ? toolbelt::kPlatformCodePageCalls : Composed());
             EXPECT_EQ(got.converted, Converted::kDone) << c.what;
             EXPECT_EQ(Hex(got.bytes), c.want) << c.what << (direct ? "" : ", through UTF-16");
