@@ -20,10 +20,13 @@ namespace toolbelt {
 constexpr std::size_t kMaxStringLength = 0x7FFFFFC0;
 
 // Texts longer than this (bytes of UTF-8, or UTF-16 units) are converted in
-// pieces of at most this length, each cut between characters.  The
-// platform counts in ints and the buffer of one piece stays small; texts
-// up to this length are converted in one call, as before.
-constexpr std::size_t kPieceLength = std::size_t(1) << 20;
+// pieces of at most this length, each cut between characters, sized first
+// and then written straight into the result.  The platform counts in ints,
+// and the UTF-16 of one piece (64 KiB) stays below the size from which the
+// C library maps every block afresh, so a long text costs its result and
+// one small reused buffer, not its whole UTF-16 and four bytes a unit of
+// room besides; texts up to this length are converted in one call.
+constexpr std::size_t kPieceLength = std::size_t(1) << 15;
 
 // The platform's code-page calls that a conversion makes, taken through a
 // table so that tests can stand in for them: a code page that refuses a
