@@ -1,7 +1,8 @@
 // The direct conversions between UTF-8 and the code pages against the path
 // through UTF-16 that they stand for: ConvertCodePage with the platform's
 // calls (direct where the stand-ins have it) and with the same calls but no
-// direct entry must give the same outcome and the same bytes.
+// direct entry must give the same outcome and the same bytes; and the direct
+// entry with the word-at-a-time ASCII runs the same as with this build's.
 //
 // Input: two bytes of choices, then the text (up to its first NUL).
 //   [0] the code page (an index into the list below)
@@ -13,6 +14,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/posix/codepage.h"
 #include "support.h"
 #include "text/convert.h"
 
@@ -104,6 +106,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_REQUIRE(m >= 0 && m <= need, "written more than counted");
             FUZZ_REQUIRE(static_cast<std::size_t>(need) <= text.length() || m == need,
                          "a count that is neither exact nor within the input's length");
+            // The word-at-a-time ASCII runs of CPUs without SSE2, alike.
+            std::unique_ptr<char[]> words(new char[static_cast<std::size_t>(need) + 1]);
+            const auto portable = toolbelt::codepage::ConvertNarrowPortable;
+            FUZZ_REQUIRE(portable(from, to, text.c_str(), text.length(), nullptr, 0) == need,
+                         "the portable path counts otherwise");
+            FUZZ_REQUIRE(portable(from, to, text.c_str(), text.length(), words.get(),
+                                  static_cast<std::size_t>(need)) == m &&
+                             std::memcmp(words.get(), room.get(), static_cast<std::size_t>(m)) == 0,
+                         "the portable path converts otherwise");
         }
     }
     return 0;

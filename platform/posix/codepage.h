@@ -138,6 +138,10 @@ void PrepareDirect(Table& t);
 // (unknown ones included): those go through UTF-16.
 long long ConvertNarrow(UINT from, UINT to, const char* text, std::size_t n, char* out,
                         std::size_t room);
+// The same with the word-at-a-time ASCII runs that CPUs without SSE2 take,
+// for the tests of that path on the CPUs that have it.
+long long ConvertNarrowPortable(UINT from, UINT to, const char* text, std::size_t n, char* out,
+                                std::size_t room);
 
 // The code page of the process's locale environment, read once (CP_ACP).
 UINT ProcessCodePage();

@@ -47,6 +47,24 @@ inline std::uint32_t Utf8Of(char16_t ch, unsigned& len) {
 
 constexpr std::uint32_t kReplacementUtf8 = 0xBDBFEF;  // EF BF BD
 
+// Every codec below takes kWide: the ASCII runs sixteen bytes at a time
+// with SSE2 where the build has it, else (and always for the tests of the
+// portable path) a word at a time.
+#if defined(__SSE2__)
+constexpr bool kHasSse2 = true;
+#else
+constexpr bool kHasSse2 = false;
+#endif
+
+template <bool kWide>
+inline std::size_t CopyRun(const unsigned char* in, std::size_t n, unsigned char* out,
+                           std::size_t room) {
+#if defined(__SSE2__)
+    if (kWide) return CopyAsciiSse2(in, n, out, room);
+#endif
+    return CopyAsciiWords(in, n, out, room);
+}
+
 // Stores the len bytes of UTF-8 in bytes at out + o: four at once while
 // they fit below room (the extra ones are overwritten by what follows).
 inline void Put(unsigned char* out, std::size_t o, std::size_t room, std::uint32_t bytes,
@@ -60,12 +78,88 @@ inline void Put(unsigned char* out, std::size_t o, std::size_t room, std::uint32
 
 // Code page to UTF-8, as TableToUtf16 decodes without flags and
 // Utf16ToUtf8 encodes: counting (out null) or writing into room for the
-// count.  kPairs: a double-byte code page.  The table's fields are read
-// into locals first: every byte stored may alias them, and the compiler
-// would read them again after each one.  Long on purpose: one loop, its
-// counters in registers.
-template <bool kWrite, bool kPairs>
-std::size_t TableToUtf8(const Table& t, const unsigned char* __restrict in, std::size_t n,
+// count.  The table's fields are read into locals first: every byte stored
+// may alias them, and the compiler would read them again after each one.
+
+// Single-byte code pages: every byte is a character of its own, so the
+// text goes in blocks of sixteen bytes whose place never waits for a table
+// lookup: a block of ASCII is copied whole, and in another one the ASCII
+// between its other bytes is copied sixteen bytes at a time, each other
+// byte's UTF-8 stored whole from the table.  Long on purpose: one loop,
+// its counters in registers.
+template <bool kWrite, bool kWide>
+std::size_t SingleToUtf8(const Table& t, const unsigned char* __restrict in, std::size_t n,
+                         unsigned char* __restrict out, std::size_t room) {
+    const std::uint32_t* const utf8 = t.utf8;
+    const std::uint8_t* const utf8_len = t.utf8_len;
+    std::size_t i = 0;
+    std::size_t o = 0;
+#if defined(__SSE2__)
+    if (kWide && t.ascii) {
+        // A block's stores reach sixteen bytes past its last character, and
+        // its loads sixteen bytes past the block.
+        while (i + 32 <= n && (!kWrite || o + 3 * 16 + 16 <= room)) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(v));
+            if (!mask) {
+                if (kWrite) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), v);
+                i += 16;
+                o += 16;
+                continue;
+            }
+            unsigned pos = 0;
+            while (mask) {
+                const unsigned j = static_cast<unsigned>(__builtin_ctz(mask));
+                mask &= mask - 1;
+                if (kWrite)
+                    _mm_storeu_si128(
+                        reinterpret_cast<__m128i*>(out + o),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + pos)));
+                o += j - pos;
+                const unsigned b = in[i + j];
+                if (kWrite) std::memcpy(out + o, &utf8[b], 4);
+                o += utf8_len[b];
+                pos = j + 1;
+            }
+            if (kWrite)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + pos)));
+            o += 16 - pos;
+            i += 16;
+        }
+    }
+#endif
+    // The rest, and every byte where SSE2 is not there: a word of ASCII at
+    // a time, else one byte.
+    while (i < n) {
+        const unsigned b = in[i];
+        if (b < 0x80 && t.ascii) {
+            const std::size_t k =
+                CopyAsciiWords(in + i, n - i, kWrite ? out + o : nullptr, room - o);
+            i += k;
+            o += k;
+            while (i < n && in[i] < 0x80) {
+                if (kWrite) out[o] = in[i];
+                ++i;
+                ++o;
+            }
+            continue;
+        }
+        const unsigned len = utf8_len[b];
+        if (kWrite) Put(out, o, room, utf8[b], len);
+        o += len;
+        ++i;
+    }
+    return o;
+}
+
+// Double-byte code pages.  Where the next character starts hangs on the
+// lead byte's pair, so the rare cases (a lead byte without its trail, a
+// pair without a character, a byte alone) are branches of their own and the
+// common one goes on two bytes without waiting for the lookup.  Long on
+// purpose: one loop, its counters in registers.
+template <bool kWrite, bool kWide>
+std::size_t PairsToUtf8(const Table& t, const unsigned char* __restrict in, std::size_t n,
                         unsigned char* __restrict out, std::size_t room) {
     const char16_t* const pairs = t.pairs;
     const char16_t* const single = t.single;
@@ -77,7 +171,8 @@ std::size_t TableToUtf8(const Table& t, const unsigned char* __restrict in, std:
     while (i < n) {
         const unsigned b = in[i];
         if (b < 0x80 && ascii) {
-            const std::size_t k = CopyAscii(in + i, n - i, kWrite ? out + o : nullptr, room - o);
+            const std::size_t k =
+                CopyRun<kWide>(in + i, n - i, kWrite ? out + o : nullptr, room - o);
             i += k;
             o += k;
             while (i < n && in[i] < 0x80) {
@@ -87,7 +182,7 @@ std::size_t TableToUtf8(const Table& t, const unsigned char* __restrict in, std:
             }
             continue;
         }
-        if (!kPairs || single[b] != kLead) {
+        if (__builtin_expect(single[b] != kLead, 0)) {
             // A byte that stands alone, mapped or not.
             const unsigned len = utf8_len[b];
             if (kWrite) Put(out, o, room, utf8[b], len);
@@ -95,31 +190,31 @@ std::size_t TableToUtf8(const Table& t, const unsigned char* __restrict in, std:
             ++i;
             continue;
         }
-        // A lead byte: the decoder reads a NUL after the last byte, which
-        // no pair takes.
+        // The decoder reads a NUL after the last byte, which no pair takes.
         const unsigned b2 = i + 1 < n ? in[i + 1] : 0;
         const char16_t ch = pairs[b << 8 | b2];
-        std::uint32_t bytes = kReplacementUtf8;
-        unsigned len = 3;
-        if (ch == kLead) {
-            // b2 cannot follow: the lead byte alone is malformed, and b2 is
-            // read again.
-            i += 1;
-        } else {
-            i += 2;
-            if (ch != kUnmapped) bytes = Utf8Of(ch, len);
+        if (__builtin_expect(ch >= kLead, 0)) {
+            // kLead: b2 cannot follow, so the lead byte alone is malformed
+            // and b2 is read again; kUnmapped: a pair without a character.
+            if (kWrite) Put(out, o, room, kReplacementUtf8, 3);
+            o += 3;
+            i += ch == kLead ? 1 : 2;
+            continue;
         }
+        i += 2;
+        unsigned len;
+        const std::uint32_t bytes = Utf8Of(ch, len);
         if (kWrite) Put(out, o, room, bytes, len);
         o += len;
     }
     return o;
 }
 
-template <bool kWrite>
+template <bool kWrite, bool kWide>
 std::size_t TableToUtf8In(const Table& t, const unsigned char* in, std::size_t n,
                           unsigned char* out, std::size_t room) {
-    return t.pairs ? TableToUtf8<kWrite, true>(t, in, n, out, room)
-                   : TableToUtf8<kWrite, false>(t, in, n, out, room);
+    return t.pairs ? PairsToUtf8<kWrite, kWide>(t, in, n, out, room)
+                   : SingleToUtf8<kWrite, kWide>(t, in, n, out, room);
 }
 
 // One UTF-16 unit in the code page, as Utf16ToTable encodes it without a
@@ -141,7 +236,7 @@ inline void Emit(const std::uint16_t* encode, char16_t unit, unsigned char* out,
 // UTF-8 to the code page, as Utf8ToUtf16 decodes without flags and
 // Utf16ToTable encodes, into room for one byte per byte of input.
 // Long on purpose: one loop, its counters in registers.
-template <bool kPairs>
+template <bool kPairs, bool kWide>
 std::size_t Utf8ToTable(const Table& t, const unsigned char* __restrict in, std::size_t n,
                         unsigned char* __restrict out, std::size_t room) {
     // In locals, as in TableToUtf8.
@@ -158,7 +253,7 @@ std::size_t Utf8ToTable(const Table& t, const unsigned char* __restrict in, std:
                 ++i;
                 continue;
             }
-            const std::size_t k = CopyAscii(in + i, n - i, out + o, room - o);
+            const std::size_t k = CopyRun<kWide>(in + i, n - i, out + o, room - o);
             i += k;
             o += k;
             while (i < n && in[i] < 0x80) out[o++] = in[i++];
@@ -205,6 +300,30 @@ UINT Resolve(UINT cp) {
     return cp == CP_ACP ? ProcessCodePage() : cp == CP_THREAD_ACP ? ThreadCodePage() : cp;
 }
 
+template <bool kWide>
+long long Narrow(UINT from, UINT to, const char* text, std::size_t n, char* out, std::size_t room) {
+    from = Resolve(from);
+    to = Resolve(to);
+    const auto* in = reinterpret_cast<const unsigned char*>(text);
+    auto* dst = reinterpret_cast<unsigned char*>(out);
+    if (from == CP_UTF8 && to != CP_UTF8) {
+        const Table* t = FindTable(to);
+        if (!t || t->gb18030 || !t->narrow_from_utf8) return -1;
+        if (!out) return static_cast<long long>(n);
+        if (room < n) return -1;
+        return static_cast<long long>(t->encode_bytes
+                                          ? Utf8ToTable<true, kWide>(*t, in, n, dst, room)
+                                          : Utf8ToTable<false, kWide>(*t, in, n, dst, room));
+    }
+    if (to == CP_UTF8 && from != CP_UTF8) {
+        const Table* t = FindTable(from);
+        if (!t || t->gb18030 || !t->surrogate_free) return -1;
+        if (!out) return static_cast<long long>(TableToUtf8In<false, kWide>(*t, in, n, nullptr, 0));
+        return static_cast<long long>(TableToUtf8In<true, kWide>(*t, in, n, dst, room));
+    }
+    return -1;
+}
+
 }  // namespace
 
 void PrepareDirect(Table& t) {
@@ -236,25 +355,12 @@ void PrepareDirect(Table& t) {
 
 long long ConvertNarrow(UINT from, UINT to, const char* text, std::size_t n, char* out,
                         std::size_t room) {
-    from = Resolve(from);
-    to = Resolve(to);
-    const auto* in = reinterpret_cast<const unsigned char*>(text);
-    auto* dst = reinterpret_cast<unsigned char*>(out);
-    if (from == CP_UTF8 && to != CP_UTF8) {
-        const Table* t = FindTable(to);
-        if (!t || t->gb18030 || !t->narrow_from_utf8) return -1;
-        if (!out) return static_cast<long long>(n);
-        if (room < n) return -1;
-        return static_cast<long long>(t->encode_bytes ? Utf8ToTable<true>(*t, in, n, dst, room)
-                                                      : Utf8ToTable<false>(*t, in, n, dst, room));
-    }
-    if (to == CP_UTF8 && from != CP_UTF8) {
-        const Table* t = FindTable(from);
-        if (!t || t->gb18030 || !t->surrogate_free) return -1;
-        if (!out) return static_cast<long long>(TableToUtf8In<false>(*t, in, n, nullptr, 0));
-        return static_cast<long long>(TableToUtf8In<true>(*t, in, n, dst, room));
-    }
-    return -1;
+    return Narrow<kHasSse2>(from, to, text, n, out, room);
+}
+
+long long ConvertNarrowPortable(UINT from, UINT to, const char* text, std::size_t n, char* out,
+                                std::size_t room) {
+    return Narrow<false>(from, to, text, n, out, room);
 }
 
 }  // namespace toolbelt::codepage

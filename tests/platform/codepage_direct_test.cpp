@@ -187,7 +187,7 @@ TEST(DirectConversion, EveryPlaceInAndAfterTheBlocks) {
     };
     for (const Case& c : cases) {
         if (!Supported(c.from == CP_UTF8 ? c.to : c.from)) continue;
-        for (std::size_t before = 0; before <= 40; ++before) {
+        for (std::size_t before = 0; before <= 80; ++before) {
             for (std::size_t after : {0u, 1u, 2u, 3u, 15u, 16u, 17u}) {
                 const std::string text =
                     std::string(before, 'a') + c.inner + std::string(after, 'z');
