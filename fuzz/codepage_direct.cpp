@@ -14,6 +14,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/narrow_conversion.h"
 #include "platform/posix/codepage.h"
 #include "support.h"
 #include "text/convert.h"
@@ -93,28 +94,46 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (want == toolbelt::Converted::kDone)
         FUZZ_REQUIRE(direct.result == expected.result, "the direct conversion's bytes differ");
 
-    // The platform's entry on its own: the count is exact towards UTF-8
-    // and at most the input's length from it, and never less than what is
-    // written.
+    // The platform's entry on its own: the first room at most the result
+    // plus the input, never less than what is written into it; a room that
+    // turns out short is answered with -2, and the exact length then holds
+    // the result exactly.  The word-at-a-time ASCII runs of CPUs without
+    // SSE2 give the same answers.
     const auto narrow = toolbelt::kPlatformCodePageCalls.narrow_to_narrow;
+    const auto portable = toolbelt::codepage::ConvertNarrowPortable;
+    const char* in = text.c_str();
+    const std::size_t n = text.length();
     if (narrow) {
-        const long long need = narrow(from, to, text.c_str(), text.length(), nullptr, 0);
+        long long need = narrow(from, to, in, n, nullptr, 0);
+        FUZZ_REQUIRE(portable(from, to, in, n, nullptr, 0) == need,
+                     "the portable path asks for another room");
         if (need >= 0) {
             std::unique_ptr<char[]> room(new char[static_cast<std::size_t>(need) + 1]);
-            const long long m = narrow(from, to, text.c_str(), text.length(), room.get(),
-                                       static_cast<std::size_t>(need));
-            FUZZ_REQUIRE(m >= 0 && m <= need, "written more than counted");
-            FUZZ_REQUIRE(static_cast<std::size_t>(need) <= text.length() || m == need,
-                         "a count that is neither exact nor within the input's length");
-            // The word-at-a-time ASCII runs of CPUs without SSE2, alike.
             std::unique_ptr<char[]> words(new char[static_cast<std::size_t>(need) + 1]);
-            const auto portable = toolbelt::codepage::ConvertNarrowPortable;
-            FUZZ_REQUIRE(portable(from, to, text.c_str(), text.length(), nullptr, 0) == need,
-                         "the portable path counts otherwise");
-            FUZZ_REQUIRE(portable(from, to, text.c_str(), text.length(), words.get(),
-                                  static_cast<std::size_t>(need)) == m &&
-                             std::memcmp(words.get(), room.get(), static_cast<std::size_t>(m)) == 0,
+            long long m = narrow(from, to, in, n, room.get(), static_cast<std::size_t>(need));
+            FUZZ_REQUIRE(
+                portable(from, to, in, n, words.get(), static_cast<std::size_t>(need)) == m,
+                "the portable path writes another length");
+            if (m == toolbelt::platform::kNoRoom) {
+                need = narrow(from, to, in, n, nullptr, toolbelt::platform::kExactSize);
+                FUZZ_REQUIRE(need >= 0, "no exact length after a short room");
+                room.reset(new char[static_cast<std::size_t>(need) + 1]);
+                words.reset(new char[static_cast<std::size_t>(need) + 1]);
+                m = narrow(from, to, in, n, room.get(), static_cast<std::size_t>(need));
+                FUZZ_REQUIRE(m == need, "the exact length is not the result's");
+                FUZZ_REQUIRE(
+                    portable(from, to, in, n, words.get(), static_cast<std::size_t>(need)) == m,
+                    "the portable path writes another length");
+            }
+            FUZZ_REQUIRE(m >= 0 && m <= need, "written more than the room");
+            FUZZ_REQUIRE(static_cast<std::size_t>(need) <= static_cast<std::size_t>(m) + n,
+                         "a room larger than the result and the input");
+            FUZZ_REQUIRE(std::memcmp(words.get(), room.get(), static_cast<std::size_t>(m)) == 0,
                          "the portable path converts otherwise");
+            FUZZ_REQUIRE(
+                want != toolbelt::Converted::kDone ||
+                    std::string(room.get(), static_cast<std::size_t>(m)) == expected.result,
+                "the direct entry's bytes differ from the result");
         }
     }
     return 0;

@@ -18,10 +18,16 @@
 
 namespace toolbelt::platform {
 
-// With out null: the room the result of converting the len bytes at text
-// from code page from to code page to needs, exactly or at most the result's
-// length plus len; else the bytes written into out, which has room for at
-// least that.  -1 when the platform converts this pair through UTF-16.
+// Converting the len bytes at text from code page from to code page to.
+// With out null and room 0: the room to write the result into, at most the
+// result's length plus len; it holds nearly every text, but may turn out
+// short.  With out null and room kExactSize: the result's exact length.
+// Else: the bytes written into out, at most room, or -2 when they did not
+// fit (never into room for the exact length).  -1 when the platform converts
+// this pair through UTF-16.
+constexpr std::size_t kExactSize = static_cast<std::size_t>(-1);
+constexpr long long kNoRoom = -2;
+
 using NarrowConversion = long long (*)(UINT from, UINT to, const char* text, std::size_t len,
                                        char* out, std::size_t room);
 

@@ -323,26 +323,36 @@ Converted NarrowInPieces(const CodePageCalls& calls, WidePieces& pieces, UINT to
 }
 
 // The platform's direct conversion: room for what it asks, then what it
-// wrote kept.  False when it declines the pair of code pages, which then
-// goes through UTF-16.
+// wrote kept.  Where that room turns out short (malformed text, mostly),
+// the room is asked again for the exact length, and the text converted
+// again.  False when the platform declines the pair of code pages, which
+// then goes through UTF-16.
 bool ConvertDirect(const CodePageCalls& calls, const char* text, std::size_t len, UINT from,
                    UINT to, TextOut& out, Converted& result) {
-    const long long need = calls.narrow_to_narrow(from, to, text, len, nullptr, 0);
+    long long need = calls.narrow_to_narrow(from, to, text, len, nullptr, 0);
     if (need < 0) return false;
     result = Converted::kTooLong;
-    if (static_cast<unsigned long long>(need) > SIZE_MAX) return true;
-    const std::size_t room = static_cast<std::size_t>(need);
-    char* dst = out.Room(room);
-    if (!dst) return true;
-    const long long m = calls.narrow_to_narrow(from, to, text, len, dst, room);
-    if (m < 0 || static_cast<unsigned long long>(m) > room) {
-        result = Converted::kFailed;
-    } else if (static_cast<std::size_t>(m) == room) {
-        out.Keep();
-        result = Converted::kDone;
-    } else if (out.KeepFirst(dst, static_cast<std::size_t>(m))) {
-        result = Converted::kDone;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (static_cast<unsigned long long>(need) > SIZE_MAX) return true;
+        const std::size_t room = static_cast<std::size_t>(need);
+        char* dst = out.Room(room);
+        if (!dst) return true;
+        const long long m = calls.narrow_to_narrow(from, to, text, len, dst, room);
+        if (m == platform::kNoRoom && attempt == 0) {
+            need = calls.narrow_to_narrow(from, to, text, len, nullptr, platform::kExactSize);
+            if (need >= 0) continue;
+        }
+        if (m < 0 || static_cast<unsigned long long>(m) > room) {
+            result = Converted::kFailed;
+        } else if (static_cast<std::size_t>(m) == room) {
+            out.Keep();
+            result = Converted::kDone;
+        } else if (out.KeepFirst(dst, static_cast<std::size_t>(m))) {
+            result = Converted::kDone;
+        }
+        return true;
     }
+    result = Converted::kFailed;
     return true;
 }
 

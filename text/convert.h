@@ -61,7 +61,8 @@ public:
     // Room for a result of exactly len bytes, for the conversion to write;
     // null when the destination cannot hold len bytes.  Keep() then makes
     // them the result.  A conversion that fails after Room leaves the
-    // destination's text unspecified.
+    // destination's text unspecified.  A conversion whose room turned out
+    // short asks once more, for more, before it keeps anything.
     virtual char* Room(std::size_t len) = 0;
     virtual void Keep() = 0;
     // After Room(), for a conversion that wrote into room for a bound: the

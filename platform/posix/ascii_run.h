@@ -71,6 +71,26 @@ inline std::size_t CopyAscii(const unsigned char* in, std::size_t n, unsigned ch
 #endif
 }
 
+// The number of bytes with the high bit set among the n bytes at in.
+inline std::size_t CountHighWords(const unsigned char* in, std::size_t n) noexcept {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < n; ++i) count += in[i] >> 7;
+    return count;
+}
+
+#if defined(__SSE2__)
+inline std::size_t CountHighSse2(const unsigned char* in, std::size_t n) noexcept {
+    std::size_t count = 0;
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+        count += static_cast<std::size_t>(
+            __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(v))));
+    }
+    return count + CountHighWords(in + i, n - i);
+}
+#endif
+
 }  // namespace toolbelt::codepage
 
 #endif

@@ -94,6 +94,11 @@ struct Table {
     // No byte or pair decodes to a surrogate, so that no two characters
     // of the code page can make a pair in UTF-16 that UTF-8 would join.
     bool surrogate_free = false;
+    // Double-byte code pages whose UTF-8 is at most one byte longer than
+    // the text for each byte above 0x7F, but for malformed text and rare
+    // single bytes: the room written into first, and counted exactly only
+    // when it turns out short.
+    bool bounded_to_utf8 = false;
     // For the direct conversions from UTF-8: no character but NUL has the
     // code 0, and none below U+0080, nor U+FFFD, has two bytes.
     bool narrow_from_utf8 = false;
@@ -131,11 +136,13 @@ void PrepareDirect(Table& t);
 // Narrow text of code page from straight to code page to, as
 // MultiByteToWideChar without flags followed by WideCharToMultiByte with
 // WC_NO_BEST_FIT_CHARS where it is taken and the code page's default
-// character would give it, without the UTF-16 between.  With out null: the
-// room the result needs, exact or a bound of at most the result's length
-// plus n; else the bytes written into out (room at least what the count
-// answered).  -1 for the pairs of code pages not converted directly
-// (unknown ones included): those go through UTF-16.
+// character would give it, without the UTF-16 between.  The protocol of
+// platform/narrow_conversion.h: with out null and room 0 the room to write
+// into first, with out null and room kExactSize the result's exact length,
+// else the bytes written into out, or -2 when they did not fit.  -1 for the
+// pairs of code pages not converted directly (unknown ones included):
+// those go through UTF-16.
+constexpr std::size_t kExactSize = static_cast<std::size_t>(-1);
 long long ConvertNarrow(UINT from, UINT to, const char* text, std::size_t n, char* out,
                         std::size_t room);
 // The same with the word-at-a-time ASCII runs that CPUs without SSE2 take,

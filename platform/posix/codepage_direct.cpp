@@ -56,6 +56,16 @@ constexpr bool kHasSse2 = true;
 constexpr bool kHasSse2 = false;
 #endif
 
+constexpr long long kNoRoomLeft = -2;
+
+inline std::size_t CountHigh(const unsigned char* in, std::size_t n) {
+#if defined(__SSE2__)
+    return CountHighSse2(in, n);
+#else
+    return CountHighWords(in, n);
+#endif
+}
+
 template <bool kWide>
 inline std::size_t CopyRun(const unsigned char* in, std::size_t n, unsigned char* out,
                            std::size_t room) {
@@ -153,12 +163,16 @@ std::size_t SingleToUtf8(const Table& t, const unsigned char* __restrict in, std
     return o;
 }
 
+constexpr std::size_t kShort = static_cast<std::size_t>(-1);
+
 // Double-byte code pages.  Where the next character starts hangs on the
 // lead byte's pair, so the rare cases (a lead byte without its trail, a
 // pair without a character, a byte alone) are branches of their own and the
-// common one goes on two bytes without waiting for the lookup.  Long on
-// purpose: one loop, its counters in registers.
-template <bool kWrite, bool kWide>
+// common one goes on two bytes without waiting for the lookup.  kBounded:
+// writing into a room that may be short, checked before every character
+// that might not fit; kShort when one does not.  Long on purpose: one loop,
+// its counters in registers.
+template <bool kWrite, bool kWide, bool kBounded = false>
 std::size_t PairsToUtf8(const Table& t, const unsigned char* __restrict in, std::size_t n,
                         unsigned char* __restrict out, std::size_t room) {
     const char16_t* const pairs = t.pairs;
@@ -168,6 +182,17 @@ std::size_t PairsToUtf8(const Table& t, const unsigned char* __restrict in, std:
     const bool ascii = t.ascii;
     std::size_t i = 0;
     std::size_t o = 0;
+    // Stores len bytes of UTF-8, four at once where they fit.
+#define TOOLBELT_PUT(bytes, len)                       \
+  if (kWrite) {                                        \
+    if (o + 4 <= room) {                               \
+      const std::uint32_t word = (bytes);              \
+      std::memcpy(out + o, &word, 4);                  \
+    } else {                                           \
+      if (kBounded && o + (len) > room) return kShort; \
+      Put(out, o, room, (bytes), (len));               \
+    }                                                  \
+  }
     while (i < n) {
         const unsigned b = in[i];
         if (b < 0x80 && ascii) {
@@ -176,6 +201,7 @@ std::size_t PairsToUtf8(const Table& t, const unsigned char* __restrict in, std:
             i += k;
             o += k;
             while (i < n && in[i] < 0x80) {
+                if (kBounded && o >= room) return kShort;
                 if (kWrite) out[o] = in[i];
                 ++i;
                 ++o;
@@ -185,7 +211,7 @@ std::size_t PairsToUtf8(const Table& t, const unsigned char* __restrict in, std:
         if (__builtin_expect(single[b] != kLead, 0)) {
             // A byte that stands alone, mapped or not.
             const unsigned len = utf8_len[b];
-            if (kWrite) Put(out, o, room, utf8[b], len);
+            TOOLBELT_PUT(utf8[b], len);
             o += len;
             ++i;
             continue;
@@ -196,7 +222,7 @@ std::size_t PairsToUtf8(const Table& t, const unsigned char* __restrict in, std:
         if (__builtin_expect(ch >= kLead, 0)) {
             // kLead: b2 cannot follow, so the lead byte alone is malformed
             // and b2 is read again; kUnmapped: a pair without a character.
-            if (kWrite) Put(out, o, room, kReplacementUtf8, 3);
+            TOOLBELT_PUT(kReplacementUtf8, 3u);
             o += 3;
             i += ch == kLead ? 1 : 2;
             continue;
@@ -204,9 +230,10 @@ std::size_t PairsToUtf8(const Table& t, const unsigned char* __restrict in, std:
         i += 2;
         unsigned len;
         const std::uint32_t bytes = Utf8Of(ch, len);
-        if (kWrite) Put(out, o, room, bytes, len);
+        TOOLBELT_PUT(bytes, len);
         o += len;
     }
+#undef TOOLBELT_PUT
     return o;
 }
 
@@ -318,6 +345,19 @@ long long Narrow(UINT from, UINT to, const char* text, std::size_t n, char* out,
     if (to == CP_UTF8 && from != CP_UTF8) {
         const Table* t = FindTable(from);
         if (!t || t->gb18030 || !t->surrogate_free) return -1;
+        if (t->bounded_to_utf8) {
+            // Counting costs nearly what converting does here: the room is
+            // one byte more for each byte above 0x7F, which only malformed
+            // text and rare single bytes outgrow.
+            if (!out && room == 0) {
+                const std::size_t high = kWide ? CountHigh(in, n) : CountHighWords(in, n);
+                return static_cast<long long>(n + high);
+            }
+            if (out) {
+                const std::size_t m = PairsToUtf8<true, kWide, true>(*t, in, n, dst, room);
+                return m == kShort ? kNoRoomLeft : static_cast<long long>(m);
+            }
+        }
         if (!out) return static_cast<long long>(TableToUtf8In<false, kWide>(*t, in, n, nullptr, 0));
         return static_cast<long long>(TableToUtf8In<true, kWide>(*t, in, n, dst, room));
     }
@@ -342,6 +382,18 @@ void PrepareDirect(Table& t) {
         for (unsigned p = 0; p < 65536 && clean; ++p)
             if (IsSurrogate(t.pairs[p]) || t.pairs[p] == 0) clean = false;
     t.surrogate_free = clean;
+    // The room of one byte more per byte above 0x7F holds every pair (no
+    // pair decodes below U+0080, so none gives less than its high bytes)
+    // and every single byte but the ones with three bytes of UTF-8: where
+    // more than two bytes are such characters (GBK has the euro sign at
+    // 0x80 and a private-use character at 0xFF; Shift-JIS its half-width
+    // katakana), the text is counted instead.
+    bool bounded = t.pairs && t.ascii && clean;
+    for (unsigned p = 0x8000; bounded && p < 65536; ++p) bounded = t.pairs[p] >= 0x80;
+    unsigned three = 0;
+    for (unsigned b = 0x80; b < 256; ++b)
+        if (t.single[b] != kLead && t.single[b] != kUnmapped && t.utf8_len[b] == 3) ++three;
+    t.bounded_to_utf8 = bounded && three <= 2;
     // A character other than NUL with the code 0 would end the composed
     // result early too; a character below U+0080 or U+FFFD with two
     // bytes would outgrow the bound of one byte per byte of UTF-8.

@@ -254,34 +254,64 @@ TEST(DirectConversion, LeadBytesWithoutTheirTrail) {
     }
 }
 
-// The result's room: exactly the result towards UTF-8, so nothing is kept
-// short; from UTF-8 at most the input's length, the rest given back.
-TEST(DirectConversion, RoomIsTheResultOrTheInput) {
+// The result's room: from a single-byte code page to UTF-8 exactly the
+// result, so nothing is kept short; from a double-byte one one byte more
+// for each byte above 0x7F, and from UTF-8 the input's length, both trimmed
+// to the result; and where that room is short (text that grows more, rare
+// and mostly malformed), asked once more, for the exact length.
+TEST(DirectConversion, RoomIsTheResultOrWithinTheResultAndTheInput) {
     SKIP_WITHOUT_DIRECT();
-    const auto narrow = toolbelt::kPlatformCodePageCalls.narrow_to_narrow;
+    enum class Room { kExact, kTrimmed, kAskedAgain };
     struct Case {
+        const char* what;
         UINT from, to;
         std::string text;
-        bool exact;
+        Room room;
+        std::string want;  // hex
     };
     const Case cases[] = {
-        {936, CP_UTF8, Bytes("D6 D0 61 81"), true},
-        {1252, CP_UTF8, Bytes("80 E9 61"), true},
-        {CP_UTF8, 936, Bytes("E4 B8 AD 61"), false},
-        {CP_UTF8, 1252, Bytes("C3 A9 F0 9F 98 80"), false},
+        {"Latin to UTF-8", 1252, CP_UTF8, Bytes("80 E9 61"), Room::kExact, "E2 82 AC C3 A9 61"},
+        {"Chinese to UTF-8", 936, CP_UTF8, Bytes("D6 D0 CE C4 61"), Room::kTrimmed,
+         "E4 B8 AD E6 96 87 61"},
+        {"euro signs, three bytes each, in GBK", 936, CP_UTF8, Bytes("80 80 80"), Room::kAskedAgain,
+         "E2 82 AC E2 82 AC E2 82 AC"},
+        {"lead bytes before blanks in GBK", 936, CP_UTF8, Bytes("81 20 81 20 D6 D0"),
+         Room::kAskedAgain, "EF BF BD 20 EF BF BD 20 E4 B8 AD"},
+        {"UTF-8 to GBK", CP_UTF8, 936, Bytes("E4 B8 AD 61"), Room::kTrimmed, "D6 D0 61"},
+        {"UTF-8 to Latin", CP_UTF8, 1252, Bytes("C3 A9 F0 9F 98 80"), Room::kTrimmed, "E9 3F 3F"},
+    };
+    // Counts the rooms asked for.
+    class CountingOut : public StringOut {
+    public:
+        char* Room(std::size_t len) override {
+            rooms.push_back(len);
+            return StringOut::Room(len);
+        }
+        std::vector<std::size_t> rooms;
     };
     for (const Case& c : cases) {
-        const long long need = narrow(c.from, c.to, c.text.data(), c.text.size(), nullptr, 0);
-        ASSERT_GE(need, 0) << c.from << " to " << c.to;
-        StringOut out;
+        CountingOut out;
         ASSERT_EQ(toolbelt::ConvertCodePage(c.text.c_str(), c.text.size(), c.from, c.to, out),
-                  Converted::kDone);
-        if (c.exact) {
-            EXPECT_EQ(static_cast<std::size_t>(need), out.result.size()) << c.from;
-            EXPECT_EQ(out.kept_first, 0) << c.from;
-        } else {
-            EXPECT_EQ(static_cast<std::size_t>(need), c.text.size()) << c.to;
-            EXPECT_EQ(out.kept_first, 1) << c.to;
+                  Converted::kDone)
+            << c.what;
+        EXPECT_EQ(Hex(out.result), c.want) << c.what;
+        const std::size_t result = out.result.size();
+        switch (c.room) {
+        case Room::kExact:
+            EXPECT_EQ(out.rooms, std::vector<std::size_t>{result}) << c.what;
+            EXPECT_EQ(out.kept_first, 0) << c.what;
+            break;
+        case Room::kTrimmed:
+            ASSERT_EQ(out.rooms.size(), 1u) << c.what;
+            EXPECT_GT(out.rooms[0], result) << c.what;
+            EXPECT_LE(out.rooms[0], result + c.text.size()) << c.what;
+            EXPECT_EQ(out.kept_first, 1) << c.what;
+            break;
+        case Room::kAskedAgain:
+            ASSERT_EQ(out.rooms.size(), 2u) << c.what;
+            EXPECT_LT(out.rooms[0], result) << c.what;
+            EXPECT_EQ(out.rooms[1], result) << c.what;
+            break;
         }
     }
 }
