@@ -386,6 +386,15 @@ long long Narrow(UINT from, UINT to, const char* text, std::size_t n, char* out,
                 return m == kShort ? kNoRoomLeft : static_cast<long long>(m);
             }
         }
+        if (!t->pairs && t->ascii && !out && room == 0) {
+            // Single-byte code pages that keep ASCII: no other byte has more
+            // than three bytes of UTF-8, so the room of two more for each is
+            // counted at once and stays within the result and the input (each
+            // such byte gives at least two).  Counting exactly would read the
+            // table for every one of them.
+            const std::size_t high = kWide ? CountHigh(in, n) : CountHighWords(in, n);
+            return static_cast<long long>(n + 2 * high);
+        }
         if (!out) return static_cast<long long>(TableToUtf8In<false, kWide>(*t, in, n, nullptr, 0));
         return static_cast<long long>(TableToUtf8In<true, kWide>(*t, in, n, dst, room));
     }

@@ -254,11 +254,12 @@ TEST(DirectConversion, LeadBytesWithoutTheirTrail) {
     }
 }
 
-// The result's room: from a single-byte code page to UTF-8 exactly the
-// result, so nothing is kept short; from a double-byte one one byte more
-// for each byte above 0x7F, and from UTF-8 the input's length, both trimmed
-// to the result; and where that room is short (text that grows more, rare
-// and mostly malformed), asked once more, for the exact length.
+// The result's room, always within the result and the input: from a
+// single-byte code page to UTF-8 two bytes more for each byte above 0x7F,
+// from a double-byte one one byte more, from UTF-8 the input's length, each
+// trimmed to the result; exactly the result for the code pages counted
+// first (Shift-JIS); and where the room is short (text that grows more,
+// rare and mostly malformed), asked once more, for the exact length.
 TEST(DirectConversion, RoomIsTheResultOrWithinTheResultAndTheInput) {
     SKIP_WITHOUT_DIRECT();
     enum class Room { kExact, kTrimmed, kAskedAgain };
@@ -270,7 +271,11 @@ TEST(DirectConversion, RoomIsTheResultOrWithinTheResultAndTheInput) {
         std::string want;  // hex
     };
     const Case cases[] = {
-        {"Latin to UTF-8", 1252, CP_UTF8, Bytes("80 E9 61"), Room::kExact, "E2 82 AC C3 A9 61"},
+        {"Latin to UTF-8", 1252, CP_UTF8, Bytes("E9 61 E0"), Room::kTrimmed, "C3 A9 61 C3 A0"},
+        {"the euro sign, the room's most", 1252, CP_UTF8, Bytes("80 61"), Room::kExact,
+         "E2 82 AC 61"},
+        {"Shift-JIS, with its half-width katakana, counted", 932, CP_UTF8, Bytes("82 A0 B1 61"),
+         Room::kExact, "E3 81 82 EF BD B1 61"},
         {"Chinese to UTF-8", 936, CP_UTF8, Bytes("D6 D0 CE C4 61"), Room::kTrimmed,
          "E4 B8 AD E6 96 87 61"},
         {"euro signs, three bytes each, in GBK", 936, CP_UTF8, Bytes("80 80 80"), Room::kAskedAgain,
