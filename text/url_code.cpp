@@ -87,6 +87,12 @@ public:
         CopyPlusAsBlank(room_, static_cast<std::size_t>(length_), room_);
         result.ReleaseBuffer(length_);
     }
+    bool KeepFirst(char*, std::size_t len) override {
+        // Shorter than the room: kept in place, without a copy.
+        length_ = static_cast<int>(len);
+        Keep();
+        return true;
+    }
 
     CStringT result;
 

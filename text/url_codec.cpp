@@ -129,6 +129,11 @@ public:
         return &result_[0];
     }
     void Keep() override {}
+    bool KeepFirst(char*, std::size_t len) override {
+        // Shorter than the room: kept in place, without a copy.
+        result_.resize(len);
+        return true;
+    }
 
 private:
     std::basic_string<char>& result_;
