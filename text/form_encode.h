@@ -1,0 +1,211 @@
+// URLEncode's form encoding of bytes: letters and digits stay, white space
+// becomes '+', every other byte an upper-case escape.  Two kernels write
+// the same bytes: sixteen at a time with SSE2 where the compiler targets
+// it, and a portable one, a word at a time, for every other CPU.  Both are
+// here for the tests to run side by side.
+#ifndef TOOLBELT_TEXT_FORM_ENCODE_H
+#define TOOLBELT_TEXT_FORM_ENCODE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "text/word.h"
+
+#if defined(__SSE2__)
+#  include <emmintrin.h>
+#endif
+
+namespace toolbelt {
+namespace form_encode {
+
+// What form encoding writes for each byte, fixed to the C locale's classes:
+// under a host locale such as Latin-1, isalnum() would pass bytes from 0x80
+// through raw, which no URL may hold.  Each entry is four bytes, the last
+// one its length, so that the encoder stores every entry whole and only
+// advances by its length, without a branch on the byte's class.
+struct EncodeTable {
+    char e[256][4];
+    constexpr EncodeTable() : e() {
+        const char hex[] = "0123456789ABCDEF";
+        for (int c = 0; c < 256; ++c) {
+            const bool keep =
+                (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+            const bool blank = (c >= 0x09 && c <= 0x0D) || c == ' ';
+            if (keep || blank) {
+                e[c][0] = keep ? static_cast<char>(c) : '+';
+                e[c][3] = 1;
+            } else {
+                e[c][0] = '%';
+                e[c][1] = hex[c >> 4];
+                e[c][2] = hex[c & 15];
+                e[c][3] = 3;
+            }
+        }
+    }
+};
+inline constexpr EncodeTable kEncode;
+
+// Where an encoder writes: the output, and at most three bytes past its
+// end, where the last entry's four-byte store may reach; that is never past
+// 3 x n + 1 bytes for a text of n bytes, since the entry of byte i starts
+// at 3 x i at the latest.  Room for the exact output and three more bytes,
+// or for 3 x n + 1, does for either kernel.
+
+// Writes the encoding of the bytes from p to end at out; gives the end of
+// what it wrote.  The text is read a word at a time and the entry's length
+// taken from the entry as loaded, which keeps the loop to one table load
+// per byte.
+inline char* PortableEncode(const unsigned char* p, const unsigned char* end, char* out) noexcept {
+    const bool little = word::LittleEndian();
+    for (; end - p >= static_cast<std::ptrdiff_t>(word::kBytes); p += word::kBytes) {
+        const word::Word w = word::Load(p);
+        for (std::size_t k = 0; k < word::kBytes; ++k) {
+            const unsigned c =
+                static_cast<unsigned>(w >> (8 * (little ? k : word::kBytes - 1 - k))) & 0xFF;
+            std::uint32_t entry;
+            std::memcpy(&entry, kEncode.e[c], 4);
+            std::memcpy(out, &entry, 4);
+            out += little ? entry >> 24 : entry & 0xFF;
+        }
+    }
+    for (; p < end; ++p) {
+        const char* e = kEncode.e[*p];
+        std::memcpy(out, e, 4);
+        out += e[3];
+    }
+    return out;
+}
+
+#if defined(__SSE2__)
+
+// The same with SSE2.  Each block of sixteen bytes is classed with range
+// compares, and written one of three ways:
+//  - without an escape (letters, digits, white space as '+'): as one vector;
+//  - all escapes: their hex digits made in vectors, sixteen "%XY" entries
+//    of four bytes each put together by unpacking, then each pair of
+//    entries closed up to six bytes and stored;
+//  - mixed: entry by entry from the table, each at its own place, which a
+//    prefix sum of the output lengths (1 or 3) gives for all sixteen at
+//    once, so that the stores do not wait on one another and nothing
+//    branches on the bytes, whose mix of letters and escapes no predictor
+//    would learn.
+// A vector as the widest words the integer registers hold.
+using Word = std::uintptr_t;
+constexpr std::size_t kWords = 16 / sizeof(Word);
+inline void ToWords(__m128i v, Word* words) noexcept {
+#  if defined(__x86_64__)
+    words[0] = static_cast<Word>(_mm_cvtsi128_si64(v));
+    words[1] = static_cast<Word>(_mm_cvtsi128_si64(_mm_srli_si128(v, 8)));
+#  else
+    words[0] = static_cast<Word>(_mm_cvtsi128_si32(v));
+    words[1] = static_cast<Word>(_mm_cvtsi128_si32(_mm_srli_si128(v, 4)));
+    words[2] = static_cast<Word>(_mm_cvtsi128_si32(_mm_srli_si128(v, 8)));
+    words[3] = static_cast<Word>(_mm_cvtsi128_si32(_mm_srli_si128(v, 12)));
+#  endif
+}
+
+inline char* Sse2Encode(const unsigned char* p, const unsigned char* end, char* out) noexcept {
+    // A range test is one add and one signed compare: adding 128 - lo
+    // takes the range's bytes to the lowest values a signed byte has.
+    auto in_range = [](__m128i x, int lo, int count) {
+        return _mm_cmplt_epi8(_mm_add_epi8(x, _mm_set1_epi8(static_cast<char>(128 - lo))),
+                              _mm_set1_epi8(static_cast<char>(-128 + count)));
+    };
+    // Hex digits of the nibbles in x: '0' + n, and 7 more from 10 on.
+    auto hex = [](__m128i nibbles) {
+        const __m128i digits = _mm_add_epi8(nibbles, _mm_set1_epi8('0'));
+        return _mm_add_epi8(digits, _mm_and_si128(_mm_cmpgt_epi8(nibbles, _mm_set1_epi8(9)),
+                                                  _mm_set1_epi8('A' - '9' - 1)));
+    };
+    const __m128i case_bit = _mm_set1_epi8(0x20);
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i plus = _mm_set1_epi8('+');
+    const __m128i percent = _mm_set1_epi8('%');
+    const __m128i low_nibble = _mm_set1_epi8(0x0F);
+    const __m128i two = _mm_set1_epi8(2);
+    const __m128i three = _mm_set1_epi8(3);
+    // In each 64-bit lane of two entries: the first entry's three bytes,
+    // and the second's moved down next to them.
+    const __m128i first_entry = _mm_set1_epi64x(0x0000000000FFFFFFll);
+    const __m128i second_entry = _mm_set1_epi64x(0x0000FFFFFF000000ll);
+    for (; end - p >= 16; p += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Upper-case letters are lower-case ones with the case bit clear.
+        const __m128i keep =
+            _mm_or_si128(in_range(x, '0', 10), in_range(_mm_or_si128(x, case_bit), 'a', 26));
+        const __m128i blank = _mm_or_si128(in_range(x, 0x09, 5), _mm_cmpeq_epi8(x, space));
+        const __m128i stays = _mm_or_si128(keep, blank);
+        const int stay_mask = _mm_movemask_epi8(stays);
+        if (stay_mask == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                             _mm_or_si128(_mm_andnot_si128(blank, x), _mm_and_si128(blank, plus)));
+            out += 16;
+            continue;
+        }
+        if (stay_mask == 0) {
+            const __m128i high = hex(_mm_and_si128(_mm_srli_epi16(x, 4), low_nibble));
+            const __m128i low = hex(_mm_and_si128(x, low_nibble));
+            // '%' and the high digit, then the low digit (twice: the
+            // second copy is the entry's fourth byte, closed over below).
+            const __m128i pairs0 = _mm_unpacklo_epi8(percent, high);
+            const __m128i pairs1 = _mm_unpackhi_epi8(percent, high);
+            const __m128i lows0 = _mm_unpacklo_epi8(low, low);
+            const __m128i lows1 = _mm_unpackhi_epi8(low, low);
+            const __m128i entries[4] = {
+                _mm_unpacklo_epi16(pairs0, lows0), _mm_unpackhi_epi16(pairs0, lows0),
+                _mm_unpacklo_epi16(pairs1, lows1), _mm_unpackhi_epi16(pairs1, lows1)};
+            for (int q = 0; q < 4; ++q) {
+                const __m128i closed =
+                    _mm_or_si128(_mm_and_si128(entries[q], first_entry),
+                                 _mm_and_si128(_mm_srli_epi64(entries[q], 8), second_entry));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 12 * q), closed);
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 12 * q + 6),
+                                 _mm_srli_si128(closed, 8));
+            }
+            out += 48;
+            continue;
+        }
+        // Output lengths, then their running sums within the block (at most
+        // 48, a byte each).
+        const __m128i lengths = _mm_sub_epi8(three, _mm_and_si128(stays, two));
+        __m128i sums = _mm_add_epi8(lengths, _mm_slli_si128(lengths, 1));
+        sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 2));
+        sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 4));
+        sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 8));
+        const __m128i starts = _mm_sub_epi8(sums, lengths);
+        // The places go from the vector to the integer registers directly:
+        // read back from memory, they would wait for the vector's store.
+        Word at[kWords];
+        ToWords(starts, at);
+        for (std::size_t h = 0; h < kWords; ++h) {
+#  pragma GCC unroll 8
+            for (std::size_t k = 0; k < sizeof(Word); ++k)
+                std::memcpy(out + ((at[h] >> (8 * k)) & 0xFF), kEncode.e[p[h * sizeof(Word) + k]],
+                            4);
+        }
+        out += static_cast<unsigned>(_mm_extract_epi16(sums, 7)) >> 8;
+    }
+    for (; p < end; ++p) {
+        const char* e = kEncode.e[*p];
+        std::memcpy(out, e, 4);
+        out += e[3];
+    }
+    return out;
+}
+
+#endif
+
+// The kernel for this CPU.
+inline char* Encode(const unsigned char* p, const unsigned char* end, char* out) noexcept {
+#if defined(__SSE2__)
+    return Sse2Encode(p, end, out);
+#else
+    return PortableEncode(p, end, out);
+#endif
+}
+
+}  // namespace form_encode
+}  // namespace toolbelt
+
+#endif
