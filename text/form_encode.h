@@ -79,17 +79,6 @@ inline char* PortableEncode(const unsigned char* p, const unsigned char* end, ch
 
 #if defined(__SSE2__)
 
-// The same with SSE2.  Each block of sixteen bytes is classed with range
-// compares, and written one of three ways:
-//  - without an escape (letters, digits, white space as '+'): as one vector;
-//  - all escapes: their hex digits made in vectors, sixteen "%XY" entries
-//    of four bytes each put together by unpacking, then each pair of
-//    entries closed up to six bytes and stored;
-//  - mixed: entry by entry from the table, each at its own place, which a
-//    prefix sum of the output lengths (1 or 3) gives for all sixteen at
-//    once, so that the stores do not wait on one another and nothing
-//    branches on the bytes, whose mix of letters and escapes no predictor
-//    would learn.
 // A vector as the widest words the integer registers hold.
 using Word = std::uintptr_t;
 constexpr std::size_t kWords = 16 / sizeof(Word);
@@ -105,6 +94,17 @@ inline void ToWords(__m128i v, Word* words) noexcept {
 #  endif
 }
 
+// The same with SSE2.  Each block of sixteen bytes is classed with range
+// compares, and written one of three ways:
+//  - without an escape (letters, digits, white space as '+'): as one vector;
+//  - all escapes: their hex digits made in vectors, sixteen "%XY" entries
+//    of four bytes each put together by unpacking, then closed up to the
+//    48 bytes of the output and stored;
+//  - mixed: entry by entry from the table, each at its own place, which a
+//    prefix sum of the output lengths (1 or 3) gives for all sixteen at
+//    once, so that the stores do not wait on one another and nothing
+//    branches on the bytes, whose mix of letters and escapes no predictor
+//    would learn.
 inline char* Sse2Encode(const unsigned char* p, const unsigned char* end, char* out) noexcept {
     // A range test is one add and one signed compare: adding 128 - lo
     // takes the range's bytes to the lowest values a signed byte has.
@@ -129,6 +129,9 @@ inline char* Sse2Encode(const unsigned char* p, const unsigned char* end, char* 
     // and the second's moved down next to them.
     const __m128i first_entry = _mm_set1_epi64x(0x0000000000FFFFFFll);
     const __m128i second_entry = _mm_set1_epi64x(0x0000FFFFFF000000ll);
+    // Then the two lanes' six bytes each side by side.
+    const __m128i low_six = _mm_set_epi32(0, 0, 0x0000FFFF, -1);
+    const __m128i next_six = _mm_set_epi32(0, -1, static_cast<int>(0xFFFF0000u), 0);
     for (; end - p >= 16; p += 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         // Upper-case letters are lower-case ones with the case bit clear.
@@ -155,14 +158,23 @@ inline char* Sse2Encode(const unsigned char* p, const unsigned char* end, char* 
             const __m128i entries[4] = {
                 _mm_unpacklo_epi16(pairs0, lows0), _mm_unpackhi_epi16(pairs0, lows0),
                 _mm_unpacklo_epi16(pairs1, lows1), _mm_unpackhi_epi16(pairs1, lows1)};
+            __m128i twelve[4];
             for (int q = 0; q < 4; ++q) {
-                const __m128i closed =
+                const __m128i six_and_six =
                     _mm_or_si128(_mm_and_si128(entries[q], first_entry),
                                  _mm_and_si128(_mm_srli_epi64(entries[q], 8), second_entry));
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 12 * q), closed);
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 12 * q + 6),
-                                 _mm_srli_si128(closed, 8));
+                twelve[q] = _mm_or_si128(_mm_and_si128(six_and_six, low_six),
+                                         _mm_and_si128(_mm_srli_si128(six_and_six, 2), next_six));
             }
+            // Each store's last four bytes are the next one's first; the
+            // last twelve go as eight and four, so that nothing is written
+            // past the block's output.
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), twelve[0]);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), twelve[1]);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 24), twelve[2]);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 36), twelve[3]);
+            const int last = _mm_cvtsi128_si32(_mm_srli_si128(twelve[3], 8));
+            std::memcpy(out + 44, &last, 4);
             out += 48;
             continue;
         }

@@ -95,6 +95,21 @@ TEST(FormEncode, EveryByteAtEveryPlace) {
     }
 }
 
+// Whole blocks of escapes, of letters and of both at the end of the text,
+// where a store past the block's output would leave the room.
+TEST(FormEncode, WholeBlocksAtTheEnd) {
+    const std::string units[] = {"\xE4\xB8\xAD", "%", std::string(1, '\0'), "ab", "a%", " "};
+    for (const std::string& unit : units) {
+        for (std::size_t n = 16; n <= 64; n += 16) {
+            std::string text;
+            while (text.size() < n) text += unit;
+            text.resize(n);
+            ExpectEncoding(text);
+            ExpectEncoding("z" + text);
+        }
+    }
+}
+
 // splitmix64, so that every run tests the same texts.
 class Random {
 public:
