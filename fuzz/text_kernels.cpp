@@ -45,9 +45,9 @@ void CheckEncode(const std::string& text) {
     char* const portable_end =
         toolbelt::form_encode::PortableEncode(p, p + text.size(), portable.data());
     char* const chosen_end = toolbelt::form_encode::Encode(p, p + text.size(), chosen.data());
-    FUZZ_REQUIRE(std::string(portable.data(), portable_end) ==
-                     std::string(chosen.data(), chosen_end),
-                 "the kernels encode differently");
+    FUZZ_REQUIRE(
+        std::string(portable.data(), portable_end) == std::string(chosen.data(), chosen_end),
+        "the kernels encode differently");
     std::size_t expected = 0;
     for (unsigned char c : text)
         expected += static_cast<unsigned char>(toolbelt::form_encode::kEncode.e[c][3]);

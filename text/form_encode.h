@@ -79,32 +79,17 @@ inline char* PortableEncode(const unsigned char* p, const unsigned char* end, ch
 
 #if defined(__SSE2__)
 
-// A vector as the widest words the integer registers hold.
-using Word = std::uintptr_t;
-constexpr std::size_t kWords = 16 / sizeof(Word);
-inline void ToWords(__m128i v, Word* words) noexcept {
-#  if defined(__x86_64__)
-    words[0] = static_cast<Word>(_mm_cvtsi128_si64(v));
-    words[1] = static_cast<Word>(_mm_cvtsi128_si64(_mm_srli_si128(v, 8)));
-#  else
-    words[0] = static_cast<Word>(_mm_cvtsi128_si32(v));
-    words[1] = static_cast<Word>(_mm_cvtsi128_si32(_mm_srli_si128(v, 4)));
-    words[2] = static_cast<Word>(_mm_cvtsi128_si32(_mm_srli_si128(v, 8)));
-    words[3] = static_cast<Word>(_mm_cvtsi128_si32(_mm_srli_si128(v, 12)));
-#  endif
-}
-
 // The same with SSE2.  Each block of sixteen bytes is classed with range
 // compares, and written one of three ways:
 //  - without an escape (letters, digits, white space as '+'): as one vector;
 //  - all escapes: their hex digits made in vectors, sixteen "%XY" entries
 //    of four bytes each put together by unpacking, then closed up to the
 //    48 bytes of the output and stored;
-//  - mixed: entry by entry from the table, each at its own place, which a
-//    prefix sum of the output lengths (1 or 3) gives for all sixteen at
-//    once, so that the stores do not wait on one another and nothing
-//    branches on the bytes, whose mix of letters and escapes no predictor
-//    would learn.
+//  - mixed: entry by entry from the table, sixteen in a row without a
+//    branch on the bytes, whose mix of letters and escapes no predictor
+//    would learn.  Each store waits only on the add of the one before;
+//    tried against it, places from a prefix sum of the lengths cost more
+//    in moving them to the integer registers than the adds they save.
 inline char* Sse2Encode(const unsigned char* p, const unsigned char* end, char* out) noexcept {
     // A range test is one add and one signed compare: adding 128 - lo
     // takes the range's bytes to the lowest values a signed byte has.
@@ -123,8 +108,6 @@ inline char* Sse2Encode(const unsigned char* p, const unsigned char* end, char* 
     const __m128i plus = _mm_set1_epi8('+');
     const __m128i percent = _mm_set1_epi8('%');
     const __m128i low_nibble = _mm_set1_epi8(0x0F);
-    const __m128i two = _mm_set1_epi8(2);
-    const __m128i three = _mm_set1_epi8(3);
     // In each 64-bit lane of two entries: the first entry's three bytes,
     // and the second's moved down next to them.
     const __m128i first_entry = _mm_set1_epi64x(0x0000000000FFFFFFll);
@@ -178,25 +161,14 @@ inline char* Sse2Encode(const unsigned char* p, const unsigned char* end, char* 
             out += 48;
             continue;
         }
-        // Output lengths, then their running sums within the block (at most
-        // 48, a byte each).
-        const __m128i lengths = _mm_sub_epi8(three, _mm_and_si128(stays, two));
-        __m128i sums = _mm_add_epi8(lengths, _mm_slli_si128(lengths, 1));
-        sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 2));
-        sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 4));
-        sums = _mm_add_epi8(sums, _mm_slli_si128(sums, 8));
-        const __m128i starts = _mm_sub_epi8(sums, lengths);
-        // The places go from the vector to the integer registers directly:
-        // read back from memory, they would wait for the vector's store.
-        Word at[kWords];
-        ToWords(starts, at);
-        for (std::size_t h = 0; h < kWords; ++h) {
-#  pragma GCC unroll 8
-            for (std::size_t k = 0; k < sizeof(Word); ++k)
-                std::memcpy(out + ((at[h] >> (8 * k)) & 0xFF), kEncode.e[p[h * sizeof(Word) + k]],
-                            4);
+        // x86 is little-endian: the length is the entry's high byte.
+#  pragma GCC unroll 16
+        for (int k = 0; k < 16; ++k) {
+            std::uint32_t entry;
+            std::memcpy(&entry, kEncode.e[p[k]], 4);
+            std::memcpy(out, &entry, 4);
+            out += entry >> 24;
         }
-        out += static_cast<unsigned>(_mm_extract_epi16(sums, 7)) >> 8;
     }
     for (; p < end; ++p) {
         const char* e = kEncode.e[*p];
