@@ -119,6 +119,18 @@ all=""
 for ((b = 1; b < 256; b++)); do all+=$(printf '\\x%02X' $b); done
 seed $target every-byte "$all"
 
+# ---- the text kernels: the first byte's low bit picks the encoder (1) or the
+# UTF-8 shape check (0) ----------------------------------------------------------
+target=fuzz_text_kernels
+for kernel in 0 1; do
+  seed $target $kernel-empty "$kernel"
+  seed $target $kernel-ideographs "$kernel\xE4\xB8\xAD\xE6\x96\x87 abc \xE9\xBE\x98"
+  seed $target $kernel-query "${kernel}x=1&y=two+words&z=%41%42 tail of the text"
+  seed $target $kernel-bounds "$kernel\xE0\xA0\x80\xED\x9F\xBF\xEF\xBF\xBF\xE0\x9F\xBF\xED\xA0\x80"
+  seed $target $kernel-widths "$kernel\xC3\xA9\xF0\x9F\x98\x80\xE4\xB8\xAD\xE4\xB8"
+  seed $target $kernel-long "$kernel$(repeat 40 'ab\xE4\xB8\xAD ')"
+done
+
 # ---- Split ---------------------------------------------------------------------
 # Three bytes of choices, then the text: [0] the separator, [1] how the call
 # is made (bits 0-1: the input a string of its own, one of the array's
