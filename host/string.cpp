@@ -1,6 +1,7 @@
 // CStringT: one pointer to the text of a shared, reference-counted block.
 #include "afx.h"
 #include "block_cache.h"
+#include "large_blocks.h"
 #include "string_run.h"
 
 #include <atomic>
@@ -53,8 +54,10 @@ std::size_t BlockBytes(int capacity) noexcept {
 // A block for capacity characters and the NUL, with one reference.
 Block* Allocate(int capacity) {
     if (capacity < 0 || capacity > kMaxLength) throw std::bad_alloc();
-    void* raw = toolbelt_host::TakeBlock(BlockBytes(capacity));
+    const std::size_t bytes = BlockBytes(capacity);
+    void* raw = toolbelt_host::TakeBlock(bytes);
     if (!raw) throw std::bad_alloc();
+    toolbelt_host::AdviseLargeBlock(raw, bytes);
     Block* b = static_cast<Block*>(raw);
     new (&b->refs) std::atomic<int>(1);
     b->length = 0;

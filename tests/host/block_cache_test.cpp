@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -200,4 +202,58 @@ TEST(BlockCache, ConcurrentStringsDroppedByTheLastDestructorsOfAThread) {
         });
     for (std::thread& th : threads) th.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+namespace {
+
+// The VmFlags of the mapping that holds address, from /proc/self/smaps; empty
+// when none is found.
+std::string MappingFlags(const void* address) {
+    FILE* smaps = std::fopen("/proc/self/smaps", "r");
+    if (!smaps) return std::string();
+    const auto where = reinterpret_cast<std::uintptr_t>(address);
+    bool inside = false;
+    std::string flags;
+    char line[512];
+    while (std::fgets(line, sizeof line, smaps)) {
+        // A mapping's first line is its range, "start-end perms ..."; no
+        // field line ("Size:", "AnonHugePages:", ...) reads as two numbers
+        // joined by '-'.
+        unsigned long long start = 0, end = 0;
+        if (std::sscanf(line, "%llx-%llx", &start, &end) == 2) {
+            inside = start <= where && where < end;
+        } else if (inside && std::strncmp(line, "VmFlags:", 8) == 0) {
+            flags = line + 8;
+            break;
+        }
+    }
+    std::fclose(smaps);
+    return flags;
+}
+
+}  // namespace
+
+// A text of many megabytes is a fresh mapping each time it is made; on
+// 4 KiB pages writing it cost a page fault every 4 KiB, so its block asks the
+// kernel for huge pages.  A text of a few kilobytes does not.
+TEST(LargeBlocks, AskForHugePages) {
+#if !defined(__linux__)
+    GTEST_SKIP() << "huge-page advice is a linux kernel's; windows backs the heap its own way";
+#else
+    if (std::FILE* thp = std::fopen("/sys/kernel/mm/transparent_hugepage/enabled", "r")) {
+        std::fclose(thp);
+    } else {
+        GTEST_SKIP() << "this kernel has no transparent huge pages";
+    }
+    constexpr int kLength = 16 << 20;
+    CStringT large;
+    char* text = large.GetBuffer(kLength);
+    std::memset(text, 'x', kLength);
+    large.ReleaseBuffer(kLength);
+    // The middle of the block lies on whole 2 MiB pages that the advice covers.
+    const std::string flags = MappingFlags(large.GetString() + kLength / 2);
+    ASSERT_FALSE(flags.empty()) << "no mapping found for the text";
+    EXPECT_NE(flags.find(" hg"), std::string::npos) << "VmFlags:" << flags;
+    EXPECT_EQ(large.GetLength(), kLength);
+#endif
 }
