@@ -12,10 +12,21 @@
 // them): the process runs under zh_CN.GBK, so that the system ANSI code page
 // is 936, and the conversions into the thread's code page switch the
 // benchmark's thread to the locale of the code page they convert to.
+//
+// The windows build (scripts/bench-windows) has the same rows of ours, under
+// the same names, so that the two builds' runs can be set side by side; its
+// one peer is the platform itself ("win32", peers_win32.h).  There the
+// system code page is the Wine locale's, and the thread's follows
+// SetThreadLocale.
 #include <benchmark/benchmark.h>
 
-#include <locale.h>
+#if defined(_WIN32)
+#  include <windows.h>
+#else
+#  include <locale.h>
+#endif
 #include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -25,18 +36,31 @@
 
 #include "Toolbelt.h"
 #include "inputs.h"
-#include "peers.h"
+#if defined(_WIN32)
+#  include "peers_win32.h"
+#else
+#  include "peers.h"
+#endif
 #include "support/url_access.h"
 
 namespace {
 
 constexpr int kUtf8 = 65001;
+#if defined(_WIN32)
+// A thread locale whose ANSI code page CP_THREAD_ACP then is; 0 for none.
+using Locale = LCID;
+const Locale g_locale936 =
+    MAKELCID(MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), SORT_DEFAULT);
+const Locale g_locale1252 = MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT);
+#else
+using Locale = locale_t;
 const char* const kLocale936 = "zh_CN.GBK";
 const char* const kLocale1252 = "en_US.CP1252";
 locale_t g_locale936;
 locale_t g_locale1252;
+#endif
 
-locale_t LocaleFor(unsigned cp) { return cp == 1252 ? g_locale1252 : g_locale936; }
+Locale LocaleFor(unsigned cp) { return cp == 1252 ? g_locale1252 : g_locale936; }
 
 // Output room for every implementation: the most any of them writes is three
 // bytes per input byte (encoding), four for a conversion's narrow text.
@@ -45,7 +69,23 @@ char* Out() {
     return out.data();
 }
 
-// The calling thread's C locale for the scope, which CP_THREAD_ACP follows.
+// The calling thread's locale for the scope, which CP_THREAD_ACP follows:
+// the C locale on linux, the thread locale on windows.
+#if defined(_WIN32)
+class ThreadLocale {
+public:
+    explicit ThreadLocale(Locale l) : saved_(GetThreadLocale()), set_(l && SetThreadLocale(l)) {}
+    ~ThreadLocale() {
+        if (set_) SetThreadLocale(saved_);
+    }
+    ThreadLocale(const ThreadLocale&) = delete;
+    ThreadLocale& operator=(const ThreadLocale&) = delete;
+
+private:
+    Locale saved_;
+    bool set_;
+};
+#else
 class ThreadLocale {
 public:
     explicit ThreadLocale(locale_t l) : saved_(l ? uselocale(l) : nullptr) {}
@@ -58,18 +98,43 @@ public:
 private:
     locale_t saved_;
 };
+#endif
 
 const char* const kSizes[] = {"64", "4K", "1M", "win4K"};
+
+// Registers one benchmark.  Under Wine a thread's CPU time comes from the
+// kernel's clock ticks, in steps of 10 ms, and so would the rate Google
+// Benchmark derives from it; its real-time option would rename every row
+// ("/real_time"), which must stay the linux build's.  So the windows build
+// rates the bytes by the run's wall clock, which for the pinned,
+// single-threaded run is its time.
+template <class Body>
+void Register(const std::string& name, Body body) {
+#if defined(_WIN32)
+    benchmark::RegisterBenchmark(name.c_str(), [body](benchmark::State& state) {
+        const auto start = std::chrono::steady_clock::now();
+        body(state);
+        const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+        auto rate = state.counters.find("bytes_per_second");
+        if (rate != state.counters.end() && wall.count() > 0)
+            rate->second =
+                benchmark::Counter(rate->second.value / wall.count(), benchmark::Counter::kDefaults,
+                                   benchmark::Counter::kIs1024);
+    });
+#else
+    benchmark::RegisterBenchmark(name.c_str(), body);
+#endif
+}
 
 // Registers f for every size of the input kind; f takes a bench::Text.
 template <class F>
 void Add(const std::string& function, const std::string& impl, const std::string& kind,
-         const std::string& label, F f, locale_t locale = nullptr) {
+         const std::string& label, F f, Locale locale = Locale()) {
     const bench::Input& input = bench::GetInput(kind);
     for (const bench::Sized& sized : input.sizes) {
         const std::string name = function + "/" + impl + "/" + label + "/" + sized.label;
         const bench::Sized* s = &sized;
-        benchmark::RegisterBenchmark(name.c_str(), [s, f, locale](benchmark::State& state) {
+        Register(name, [s, f, locale](benchmark::State& state) {
             ThreadLocale scope(locale);
             const std::size_t mask = s->texts.size() - 1;  // a power of two
             std::size_t w = 0;
@@ -100,21 +165,32 @@ void RegisterCodec() {
             benchmark::DoNotOptimize(HostUrlCode::URL_GBK_Decode(t.p, Out()));
             benchmark::ClobberMemory();
         });
+#if defined(_WIN32)
+        Add("URL_GBK_Decode", "win32", kind, kind, [](const bench::Text& t) {
+            benchmark::DoNotOptimize(bench::Win32Unescape(t.p, t.n, Out()));
+            benchmark::ClobberMemory();
+        });
+#else
         Add("URL_GBK_Decode", "curl", kind, kind,
             [](const bench::Text& t) { benchmark::DoNotOptimize(bench::CurlUnescape(t.p, t.n)); });
         Add("URL_GBK_Decode", "boost", kind, kind, [](const bench::Text& t) {
             benchmark::DoNotOptimize(bench::BoostDecode(t.p, t.n, Out()));
             benchmark::ClobberMemory();
         });
+#endif
     }
     for (const char* kind : {"ascii", "formraw", "chinese"}) {
         Add("URLEncode", "ours", kind, kind, [](const bench::Text& t) { Keep(URLEncode(t.cs)); });
+#if !defined(_WIN32)
+        // No windows peer: UrlEscapeA leaves most punctuation and blanks as
+        // they are, which is not form encoding.
         Add("URLEncode", "curl", kind, kind,
             [](const bench::Text& t) { benchmark::DoNotOptimize(bench::CurlEscape(t.p, t.n)); });
         Add("URLEncode", "boost", kind, kind, [](const bench::Text& t) {
             benchmark::DoNotOptimize(bench::BoostEncode(t.p, t.n, Out(), 3 * t.n + 1));
             benchmark::ClobberMemory();
         });
+#endif
     }
 }
 
@@ -125,6 +201,20 @@ struct Conversion {
     unsigned cp;
 };
 
+#if defined(_WIN32)
+// The platform's pipeline for one code page, its buffers made once.
+bench::Win32Pipeline& Win32(unsigned cp) {
+    static bench::Win32Pipeline win936(936), win1252(1252);
+    return cp == 1252 ? win1252 : win936;
+}
+
+void AddConversionPeers(const std::string& function, const Conversion& c,
+                        const std::string& label) {
+    const unsigned cp = c.cp;
+    Add(function, "win32", c.kind, label,
+        [cp](const bench::Text& t) { benchmark::DoNotOptimize(Win32(cp).Run(t.p, t.n)); });
+}
+#else
 // The ICU and iconv pipelines for one code page, opened once for the run.
 bench::IcuPipeline& Icu(unsigned cp) {
     static bench::IcuPipeline icu936(936), icu1252(1252);
@@ -143,6 +233,7 @@ void AddConversionPeers(const std::string& function, const Conversion& c,
     Add(function, "iconv", c.kind, label,
         [cp](const bench::Text& t) { benchmark::DoNotOptimize(Iconv(cp).Run(t.p, t.n)); });
 }
+#endif
 
 std::string Label(const char* kind, unsigned cp) {
     return std::string(kind) + "@" + std::to_string(cp);
@@ -184,6 +275,14 @@ void RegisterConversions() {
 // over its output does it).
 void AddDecoderPeers(const std::string& function, const char* kind, const std::string& label,
                      bool plus_as_space) {
+#if defined(_WIN32)
+    // UrlUnescapeA, then the platform's pipeline into 936.
+    Add(function, "win32", kind, label, [plus_as_space](const bench::Text& t) {
+        char* bytes = Out() + 2 * bench::kMaxBytes;  // the pipeline has buffers of its own
+        std::size_t n = bench::Win32Unescape(t.p, t.n, bytes, plus_as_space);
+        benchmark::DoNotOptimize(Win32(936).Run(bytes, n));
+    });
+#else
     Add(function, "curl+icu", kind, label, [plus_as_space](const bench::Text& t) {
         bench::CurlText decoded(t.p, t.n);
         if (plus_as_space) std::replace(decoded.data(), decoded.data() + decoded.size(), '+', ' ');
@@ -194,6 +293,7 @@ void AddDecoderPeers(const std::string& function, const char* kind, const std::s
         std::size_t n = bench::BoostDecode(t.p, t.n, bytes, plus_as_space);
         benchmark::DoNotOptimize(Icu(936).Run(bytes, n));
     });
+#endif
 }
 
 void RegisterDecoders() {
@@ -225,13 +325,25 @@ void RegisterUtf8Test() {
     for (const char* kind : {"chinese", "ascii"}) {
         Add("URL_IS_UTF8", "ours", kind, kind,
             [](const bench::Text& t) { benchmark::DoNotOptimize(HostUrlCode::URL_IS_UTF8(t.p)); });
+#if defined(_WIN32)
+        Add("URL_IS_UTF8", "win32", kind, kind, [](const bench::Text& t) {
+            benchmark::DoNotOptimize(bench::Win32StrictUtf16Length(t.p, t.n));
+        });
+#else
         Add("URL_IS_UTF8", "icu", kind, kind, [](const bench::Text& t) {
             benchmark::DoNotOptimize(bench::IcuStrictUtf16Length(t.p, t.n));
         });
+#endif
     }
     // Escaped text: the peers decode first.
     Add("URL_IS_UTF8", "ours", "dense", "dense",
         [](const bench::Text& t) { benchmark::DoNotOptimize(HostUrlCode::URL_IS_UTF8(t.p)); });
+#if defined(_WIN32)
+    Add("URL_IS_UTF8", "win32", "dense", "dense", [](const bench::Text& t) {
+        std::size_t n = bench::Win32Unescape(t.p, t.n, Out());
+        benchmark::DoNotOptimize(bench::Win32StrictUtf16Length(Out(), n));
+    });
+#else
     Add("URL_IS_UTF8", "curl+icu", "dense", "dense", [](const bench::Text& t) {
         bench::CurlText decoded(t.p, t.n);
         benchmark::DoNotOptimize(bench::IcuStrictUtf16Length(decoded.data(), decoded.size()));
@@ -240,6 +352,7 @@ void RegisterUtf8Test() {
         std::size_t n = bench::BoostDecode(t.p, t.n, Out());
         benchmark::DoNotOptimize(bench::IcuStrictUtf16Length(Out(), n));
     });
+#endif
 }
 
 // ---- checks ------------------------------------------------------------------
@@ -266,19 +379,30 @@ void Check() {
             std::vector<char> ours(t.n + 1);
             HostUrlCode::URL_GBK_Decode(t.p, ours.data());
             const std::string mine(ours.data());
+#if defined(_WIN32)
+            std::size_t n = bench::Win32Unescape(t.p, t.n, Out());
+            Expect(Str(Out(), n) == mine, "UrlUnescapeA of " + where);
+#else
             std::string curl;
             bench::CurlUnescape(t.p, t.n, &curl);
             Expect(curl == mine, "curl unescape of " + where);
             std::size_t n = bench::BoostDecode(t.p, t.n, Out());
             Expect(Str(Out(), n) == mine, "Boost.URL decode of " + where);
+#endif
 
             std::string plus = mine;
             std::replace(plus.begin(), plus.end(), '+', ' ');
-            n = Icu(936).Run(plus.data(), plus.size());
             CStringT decoded;
             CUrlCode::URL_Decode(t.p, decoded);
+#if defined(_WIN32)
+            n = Win32(936).Run(plus.data(), plus.size());
+            Expect(Str(Win32(936).out(), n) == decoded.GetString(),
+                   "win32 decode of " + where + " (URL_Decode)");
+#else
+            n = Icu(936).Run(plus.data(), plus.size());
             Expect(Str(Icu(936).out(), n) == decoded.GetString(),
                    "curl+ICU decode of " + where + " (URL_Decode)");
+#endif
         }
     }
     for (Conversion c :
@@ -287,10 +411,15 @@ void Check() {
             const bench::Text& t = s.texts.front();
             const std::string where = Label(c.kind, c.cp) + "/" + s.label;
             CStringT mine = UTF8Convert(t.cs, kUtf8, static_cast<int>(c.cp));
+#if defined(_WIN32)
+            std::size_t n = Win32(c.cp).Run(t.p, t.n);
+            Expect(Str(Win32(c.cp).out(), n) == mine.GetString(), "win32 conversion of " + where);
+#else
             std::size_t n = Icu(c.cp).Run(t.p, t.n);
             Expect(Str(Icu(c.cp).out(), n) == mine.GetString(), "ICU conversion of " + where);
             n = Iconv(c.cp).Run(t.p, t.n);
             Expect(Str(Iconv(c.cp).out(), n) == mine.GetString(), "iconv conversion of " + where);
+#endif
             ThreadLocale scope(LocaleFor(c.cp));
             Expect(Utf8ToStringT(const_cast<char*>(t.p)) == mine,
                    "Utf8ToStringT of " + where + " vs UTF8Convert");
@@ -298,17 +427,40 @@ void Check() {
     }
     for (const char* kind : {"chinese", "ascii", "dense"}) {
         const bench::Text& t = bench::GetInput(kind).sizes[1].texts.front();
+#if defined(_WIN32)
+        std::string raw(t.n + 1, '\0');
+        raw.resize(bench::Win32Unescape(t.p, t.n, &raw[0]));
+        const bool strict = bench::Win32StrictUtf16Length(raw.data(), raw.size()) >= 0;
+#else
         std::string raw;
         bench::CurlUnescape(t.p, t.n, &raw);
-        const bool icu = bench::IcuStrictUtf16Length(raw.data(), raw.size()) >= 0;
+        const bool strict = bench::IcuStrictUtf16Length(raw.data(), raw.size()) >= 0;
+#endif
         const bool mine = HostUrlCode::URL_IS_UTF8(t.p);
-        // ICU accepts ASCII as UTF-8; ours wants a three-byte character.
-        Expect(mine == (icu && std::string(kind) != "ascii"),
+        // The peers accept ASCII as UTF-8; ours wants a three-byte character.
+        Expect(mine == (strict && std::string(kind) != "ascii"),
                std::string("URL_IS_UTF8 of ") + kind + "/4K");
     }
 }
 
-bool SetUpLocales() {
+#if defined(_WIN32)
+bool MakeLocales() {
+    // Wine gives a process the ANSI code page of its Unix locale's language,
+    // read at its start: scripts/bench-windows starts it in zh_CN.UTF-8.
+    if (GetACP() != 936) {
+        std::fprintf(stderr,
+                     "text_bench: the system ANSI code page is %u, not 936: run it under a\n"
+                     "  Chinese (PRC) system locale (under Wine: LANG=zh_CN.UTF-8 "
+                     "LC_ALL=zh_CN.UTF-8, as scripts/bench-windows does)\n",
+                     GetACP());
+        return false;
+    }
+    return true;
+}
+const char* const kLocale936 = "the system locale";
+const char* const kLocale1252 = "the thread locale 0x0409";
+#else
+bool MakeLocales() {
     // The system ANSI code page is read from the environment once, on first
     // use: it must be set before anything converts.
     setenv("LC_ALL", kLocale936, 1);
@@ -322,10 +474,16 @@ bool SetUpLocales() {
                      kLocale936, kLocale1252);
         return false;
     }
+    return true;
+}
+#endif
+
+bool SetUpLocales() {
+    if (!MakeLocales()) return false;
     CStringT out;
     HostUrlCode::ConvertUtf8ToANSI(CStringT("\xE4\xB8\xAD"), out);
     if (out != "\xD6\xD0") {
-        std::fprintf(stderr, "text_bench: the system ANSI code page is not 936 under LC_ALL=%s\n",
+        std::fprintf(stderr, "text_bench: the system ANSI code page is not 936 under %s\n",
                      kLocale936);
         return false;
     }

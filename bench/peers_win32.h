@@ -1,0 +1,49 @@
+// The peers of the windows build: the platform's own calls, used the way a
+// careful caller would, with buffers allocated once and reused.  No field
+// library (ICU, iconv, libcurl, Boost.URL) is built for mingw here, and a
+// Windows program that has none reaches for these.
+#ifndef TOOLBELT_BENCH_PEERS_WIN32_H
+#define TOOLBELT_BENCH_PEERS_WIN32_H
+
+#include <cstddef>
+#include <vector>
+
+namespace bench {
+
+// One code page to another through UTF-16: MultiByteToWideChar into a
+// reused UTF-16 buffer (lenient: U+FFFD for ill-formed input, as the
+// library's conversions are), then WideCharToMultiByte into a reused output
+// buffer, with WC_NO_BEST_FIT_CHARS where the target takes it, so that
+// what the code page lacks becomes '?' as the library gives.
+class Win32Pipeline {
+public:
+    explicit Win32Pipeline(unsigned to, unsigned from = 65001);
+    Win32Pipeline(const Win32Pipeline&) = delete;
+    Win32Pipeline& operator=(const Win32Pipeline&) = delete;
+    // The converted bytes, without a NUL; the text is in out().
+    std::size_t Run(const char* s, std::size_t n);
+    const char* out() const { return narrow_.data(); }
+
+private:
+    unsigned to_;
+    unsigned from_;
+    unsigned long flags_;
+    std::vector<wchar_t> wide_;
+    std::vector<char> narrow_;
+};
+
+// shlwapi's UrlUnescapeA into a buffer of at least n + 1 bytes: every
+// well-formed escape decoded, '+' left alone unless plus_as_space turns
+// each decoded '+' into a blank afterwards (as a form decoder must, and as
+// the linux bench does after libcurl).  s must end with a NUL at s[n].
+// Gives the decoded length.
+std::size_t Win32Unescape(const char* s, std::size_t n, char* out, bool plus_as_space = false);
+
+// The platform's strict UTF-8 check: MultiByteToWideChar with
+// MB_ERR_INVALID_CHARS as a size query (no output).  Gives the UTF-16
+// length, or -1 when the text is not UTF-8.
+long Win32StrictUtf16Length(const char* s, std::size_t n);
+
+}  // namespace bench
+
+#endif
