@@ -6,7 +6,6 @@
 #define TOOLBELT_BENCH_PEERS_WIN32_H
 
 #include <cstddef>
-#include <vector>
 
 namespace bench {
 
@@ -14,7 +13,10 @@ namespace bench {
 // reused UTF-16 buffer (lenient: U+FFFD for ill-formed input, as the
 // library's conversions are), then WideCharToMultiByte into a reused output
 // buffer, with WC_NO_BEST_FIT_CHARS where the target takes it, so that
-// what the code page lacks becomes '?' as the library gives.
+// what the code page lacks becomes '?' as the library gives.  The
+// pipelines share one pair of buffers, sized for the largest input: a run
+// uses one at a time, and at 64 MiB a pair each would crowd a 32-bit
+// address space.
 class Win32Pipeline {
 public:
     explicit Win32Pipeline(unsigned to, unsigned from = 65001);
@@ -22,14 +24,12 @@ public:
     Win32Pipeline& operator=(const Win32Pipeline&) = delete;
     // The converted bytes, without a NUL; the text is in out().
     std::size_t Run(const char* s, std::size_t n);
-    const char* out() const { return narrow_.data(); }
+    const char* out() const;
 
 private:
     unsigned to_;
     unsigned from_;
     unsigned long flags_;
-    std::vector<wchar_t> wide_;
-    std::vector<char> narrow_;
 };
 
 // shlwapi's UrlUnescapeA into a buffer of at least n + 1 bytes: every
