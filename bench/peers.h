@@ -10,10 +10,15 @@
 
 namespace bench {
 
+// What a peer gives for a text it refuses (curl's escape takes no text of
+// more than a few megabytes), where it would give its result's length.
+constexpr std::size_t kRefused = static_cast<std::size_t>(-1);
+
 // libcurl's curl_easy_unescape / curl_easy_escape.  Both allocate their
 // result, which is part of their cost as callers meet it; freed each call.
+// kRefused when curl gives no result.
 std::size_t CurlUnescape(const char* s, std::size_t n, std::string* keep = nullptr);
-std::size_t CurlEscape(const char* s, std::size_t n);
+std::size_t CurlEscape(const char* s, std::size_t n, std::string* keep = nullptr);
 
 // curl_easy_unescape's result, held for a next stage and freed after it.
 class CurlText {
@@ -37,40 +42,53 @@ private:
 std::size_t BoostDecode(const char* s, std::size_t n, char* out, bool plus_as_space = false);
 std::size_t BoostEncode(const char* s, std::size_t n, char* out, std::size_t room);
 
-// UTF-8 to a code page through UTF-16 on ICU: u_strFromUTF8WithSub (lenient,
-// U+FFFD for ill-formed input, as the library's conversions are) into a
-// UTF-16 buffer, then ucnv_fromUChars with a converter opened once, '?' for
-// what the code page lacks.
-class IcuPipeline {
+// A conversion between two code pages (65001 is UTF-8) on ICU, the
+// converters opened once, '?' for what the target lacks and U+FFFD for
+// ill-formed input, as the library's conversions give.  Two ways, for the
+// benchmark to take the faster:
+//   kThroughUtf16  into a UTF-16 buffer and out of it, each step ICU's
+//                  fastest for its side (u_strFromUTF8WithSub or
+//                  ucnv_toUChars; ucnv_fromUChars or u_strToUTF8WithSub)
+//   kConvertEx     ucnv_convertEx between the two converters, which pivots
+//                  through a small UTF-16 buffer of its own in one call
+// The output buffer is the converter's, grown to the longest text it has
+// seen and reused.
+class IcuConverter {
 public:
-    explicit IcuPipeline(unsigned code_page);
-    ~IcuPipeline();
-    IcuPipeline(const IcuPipeline&) = delete;
-    IcuPipeline& operator=(const IcuPipeline&) = delete;
+    enum Way { kThroughUtf16, kConvertEx };
+    IcuConverter(unsigned from, unsigned to, Way way);
+    ~IcuConverter();
+    IcuConverter(const IcuConverter&) = delete;
+    IcuConverter& operator=(const IcuConverter&) = delete;
     // The converted bytes, without a NUL; the text is in out().
     std::size_t Run(const char* s, std::size_t n);
-    const char* out() const { return narrow_.data(); }
+    const char* out() const { return out_.data(); }
 
 private:
-    void* converter_;
+    unsigned from_, to_;
+    Way way_;
+    void* source_;  // the from code page's converter; null for UTF-8 through UTF-16
+    void* target_;  // the to code page's; null likewise
     std::vector<char16_t> wide_;
-    std::vector<char> narrow_;
+    std::vector<char> out_;
 };
 
 // The same conversion on glibc's iconv, one descriptor opened once, straight
-// from UTF-8 (glibc goes through its internal UCS-4 on the way).  '?' for a
-// character the code page lacks, as the library gives.
-class IconvPipeline {
+// from one code page to the other (glibc goes through its internal UCS-4 on
+// the way, inside the one call).  '?' for a character the target lacks, as
+// the library gives.
+class IconvConverter {
 public:
-    explicit IconvPipeline(unsigned code_page);
-    ~IconvPipeline();
-    IconvPipeline(const IconvPipeline&) = delete;
-    IconvPipeline& operator=(const IconvPipeline&) = delete;
+    IconvConverter(unsigned from, unsigned to);
+    ~IconvConverter();
+    IconvConverter(const IconvConverter&) = delete;
+    IconvConverter& operator=(const IconvConverter&) = delete;
     std::size_t Run(const char* s, std::size_t n);
     const char* out() const { return out_.data(); }
 
 private:
     void* cd_;
+    bool from_utf8_;
     std::vector<char> out_;
 };
 

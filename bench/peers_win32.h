@@ -9,6 +9,11 @@
 
 namespace bench {
 
+// A peer's length for a text it refuses, as in peers.h.  The platform's
+// calls take every benchmark input (their lengths are ints, and the inputs
+// far below INT_MAX), so these peers never give it.
+constexpr std::size_t kRefused = static_cast<std::size_t>(-1);
+
 // One code page to another through UTF-16: MultiByteToWideChar into a
 // reused UTF-16 buffer (lenient: U+FFFD for ill-formed input, as the
 // library's conversions are), then WideCharToMultiByte into a reused output

@@ -49,14 +49,21 @@ def median_runs(data):
         yield b.get("run_name", b["name"]), b
 
 
+def name_parts(name):
+    """A benchmark's name in its parts, without what Google Benchmark appends
+    for a row's own settings ("min_time:0.200", "iterations:3")."""
+    return tuple(p for p in name.split("/")
+                 if not p.startswith(("min_time:", "iterations:", "repeats:")))
+
+
 def throughputs(data):
     """{(function, impl, input, size): median MB/s}, for names of four parts."""
     result = {}
     for name, b in median_runs(data):
-        parts = name.split("/")
+        parts = name_parts(name)
         if len(parts) != 4 or "bytes_per_second" not in b:
             continue
-        result[tuple(parts)] = b["bytes_per_second"] / 1e6
+        result[parts] = b["bytes_per_second"] / 1e6
     return result
 
 
