@@ -311,8 +311,17 @@ def report(datas, repetitions, windows_data, seconds):
     head.append("")
     head.append("**%d of %d targets met.**" % (tally.met, total))
     if tally.missed:
+        # By function, in the table's order: the list is long while much is
+        # missed, and each function has its own helper.
+        by_function = OrderedDict()
+        for what in tally.missed:
+            function, rest = what.split(" ", 1)
+            by_function.setdefault(function, []).append(rest)
         head.append("")
-        head.append("Missed: " + "; ".join(tally.missed) + ".")
+        head.append("Missed:")
+        head.append("")
+        for function, items in by_function.items():
+            head.append("- %s (%d): %s" % (function, len(items), ", ".join(items)))
     return "\n".join(head) + "\n" + body
 
 
