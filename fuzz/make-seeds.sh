@@ -119,6 +119,18 @@ all=""
 for ((b = 1; b < 256; b++)); do all+=$(printf '\\x%02X' $b); done
 seed $target every-byte "$all"
 
+# ---- the text kernels: the first byte's low bit picks the encoder (1) or the
+# UTF-8 shape check (0) ----------------------------------------------------------
+target=fuzz_text_kernels
+for kernel in 0 1; do
+  seed $target $kernel-empty "$kernel"
+  seed $target $kernel-ideographs "$kernel\xE4\xB8\xAD\xE6\x96\x87 abc \xE9\xBE\x98"
+  seed $target $kernel-query "${kernel}x=1&y=two+words&z=%41%42 tail of the text"
+  seed $target $kernel-bounds "$kernel\xE0\xA0\x80\xED\x9F\xBF\xEF\xBF\xBF\xE0\x9F\xBF\xED\xA0\x80"
+  seed $target $kernel-widths "$kernel\xC3\xA9\xF0\x9F\x98\x80\xE4\xB8\xAD\xE4\xB8"
+  seed $target $kernel-long "$kernel$(repeat 40 'ab\xE4\xB8\xAD ')"
+done
+
 # ---- Split ---------------------------------------------------------------------
 # Three bytes of choices, then the text: [0] the separator, [1] how the call
 # is made (bits 0-1: the input a string of its own, one of the array's
@@ -209,6 +221,35 @@ cp_seed gb18030-strict 54936 3 54936 936 '\x81\x30\x81\x30\x95\x32\x82\x36\x84\x
 cp_seed gb18030-last-bmp 54936 1 54936 65001 '\xFF\xFF\x84\x31\xA4\x39'
 cp_seed explicit-empty 936 0 936 936 ''
 cp_seed long-gbk 936 1 936 65001 "$(repeat 600 '\xD6\xD0a')"
+
+# ---- the direct conversions against the path through UTF-16 ---------------
+# Two bytes of choices, then the text: [0] the code page (an index into the
+# target's list), [1] mode (1: from the code page to UTF-8, 2: a destination
+# that copies a shorter result, 4: CP_ACP on the other side, 12: CP_THREAD_ACP).
+target=fuzz_codepage_direct
+direct_seed() {  # direct_seed NAME CP MODE TEXT
+  seed $target "$1" "$(cp_index "$2")$(printf '\\x%02X' "$3")$4"
+}
+direct_seed utf8-to-gbk 936 0 'a\xC3\xA9\xE4\xB8\xAD\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBD'
+direct_seed utf8-malformed-to-gbk 936 2 '\xC0\xAF\xE0\x80\xAF\xED\xA0\x80\xF8\x88\x80\xFF\xE4\xB8'
+direct_seed gbk-to-utf8 936 1 '\xD6\xD0\xCE\xC4a\x80\xFF\x81\x81\x7F\xA1'
+direct_seed gbk-ascii-runs 936 1 "$(repeat 40 'abcdefgh')\xD6\xD0$(repeat 20 'x')\x81"
+direct_seed utf8-to-latin 1252 0 'caf\xC3\xA9 \xE2\x82\xAC \xE4\xB8\xAD \xC2\x81 \xF0\x9F\x98\x80'
+direct_seed latin-to-utf8 1252 1 '\x80\x81\x8D\x8F\x90\x9D\xA0\xE9\xFF'
+direct_seed latin-copying 1252 2 "$(repeat 30 'caf\xC3\xA9 ')"
+direct_seed ansi-to-utf8 936 5 '\xD6\xD0caf\xC3\xA9'
+direct_seed thread-ansi 1252 12 'caf\xC3\xA9\xE4\xB8\xAD'
+direct_seed shift-jis 932 1 '\x82\xA0\x93\xFA\x5C\x7E\x81\x20\xFF\xA0\x81'
+direct_seed big5 950 0 '\xE4\xB8\xAD\xE6\x96\x87\xEF\xBC\x81'
+direct_seed korean 949 1 '\xC7\xD1\xB1\xDB\xC8'
+direct_seed johab 1361 1 '\\\x88\x61\xD9\x31\x84'
+direct_seed johab-from-utf8 1361 0 '\\\xE2\x82\xA9\xEA\xB0\x80'
+direct_seed arabic-percent 864 1 '\x25\xA5\x80\xFF'
+direct_seed arabic-from-utf8 864 0 '%\xD9\xAA\xE2\x82\xAC'
+direct_seed gb18030 54936 1 '\x81\x30\x81\x30\x95\x32\x82\x36\x81'
+direct_seed utf8-to-utf8 65001 1 'a\xC3\xA9\xC0\xAF'
+# 42, past the other target's list, which the stand-ins lack.
+seed $target unknown '\x2E\x00abc\xC3\xA9'
 
 # ---- the host library's strings and arrays ----------------------------------
 # Programs for fuzz_host_strings (host_strings.cpp reads them): each

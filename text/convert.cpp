@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "Toolbelt.h"
+#include "platform/narrow_conversion.h"
 #include "platform/no_best_fit.h"
 #include "text/stack_or_heap_buffer.h"
 
@@ -119,6 +120,13 @@ char* CStringOut::Room(std::size_t len) {
 
 void CStringOut::Keep() { result.ReleaseBuffer(length_); }
 
+bool CStringOut::KeepFirst(char*, std::size_t len) {
+    // Shorter than the room, so within the string's limit.
+    length_ = static_cast<int>(len);
+    result.ReleaseBuffer(length_);
+    return true;
+}
+
 CStringT CStringOrThrow(Converted converted, CStringOut& out) {
     // The host's string throws std::bad_alloc for a text it cannot hold;
     // a result beyond the limit is refused the same way, before anything
@@ -145,7 +153,8 @@ DWORD PlatformGetLastError() { return GetLastError(); }
 }  // namespace
 
 const CodePageCalls kPlatformCodePageCalls = {PlatformMultiByteToWideChar,
-                                              PlatformWideCharToMultiByte, PlatformGetLastError};
+                                              PlatformWideCharToMultiByte, PlatformGetLastError,
+                                              platform::kNarrowConversion};
 
 namespace {
 
@@ -313,6 +322,40 @@ Converted NarrowInPieces(const CodePageCalls& calls, WidePieces& pieces, UINT to
     return Converted::kDone;
 }
 
+// The platform's direct conversion: room for what it asks, then what it
+// wrote kept.  Where that room turns out short (malformed text, mostly),
+// the room is asked again for the exact length, and the text converted
+// again.  False when the platform declines the pair of code pages, which
+// then goes through UTF-16.
+bool ConvertDirect(const CodePageCalls& calls, const char* text, std::size_t len, UINT from,
+                   UINT to, TextOut& out, Converted& result) {
+    long long need = calls.narrow_to_narrow(from, to, text, len, nullptr, 0);
+    if (need < 0) return false;
+    result = Converted::kTooLong;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (static_cast<unsigned long long>(need) > SIZE_MAX) return true;
+        const std::size_t room = static_cast<std::size_t>(need);
+        char* dst = out.Room(room);
+        if (!dst) return true;
+        const long long m = calls.narrow_to_narrow(from, to, text, len, dst, room);
+        if (m == platform::kNoRoom && attempt == 0) {
+            need = calls.narrow_to_narrow(from, to, text, len, nullptr, platform::kExactSize);
+            if (need >= 0) continue;
+        }
+        if (m < 0 || static_cast<unsigned long long>(m) > room) {
+            result = Converted::kFailed;
+        } else if (static_cast<std::size_t>(m) == room) {
+            out.Keep();
+            result = Converted::kDone;
+        } else if (out.KeepFirst(dst, static_cast<std::size_t>(m))) {
+            result = Converted::kDone;
+        }
+        return true;
+    }
+    result = Converted::kFailed;
+    return true;
+}
+
 // The two ways the narrow step of a one-call conversion is sized: by a size
 // query (exact), or by a single call into room for four bytes per UTF-16
 // unit, the most any code page needs (GB18030), with an empty result when
@@ -325,6 +368,9 @@ Converted Convert(const CodePageCalls& calls, const char* text, std::size_t len,
         // The text is its own conversion: handed on without a copy.
         return out.Take(text, len) ? Converted::kDone : Converted::kTooLong;
     }
+    Converted direct;
+    if (calls.narrow_to_narrow && ConvertDirect(calls, text, len, from, to, out, direct))
+        return direct;
     const bool in_pieces = IsStateless(to);
     if (from == CP_UTF8 && len > kPieceLength && in_pieces) {
         Utf8Pieces pieces(calls, text, len);

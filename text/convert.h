@@ -20,10 +20,13 @@ namespace toolbelt {
 constexpr std::size_t kMaxStringLength = 0x7FFFFFC0;
 
 // Texts longer than this (bytes of UTF-8, or UTF-16 units) are converted in
-// pieces of at most this length, each cut between characters.  The
-// platform counts in ints and the buffer of one piece stays small; texts
-// up to this length are converted in one call, as before.
-constexpr std::size_t kPieceLength = std::size_t(1) << 20;
+// pieces of at most this length, each cut between characters, sized first
+// and then written straight into the result.  The platform counts in ints,
+// and the UTF-16 of one piece (64 KiB) stays below the size from which the
+// C library maps every block afresh, so a long text costs its result and
+// one small reused buffer, not its whole UTF-16 and four bytes a unit of
+// room besides; texts up to this length are converted in one call.
+constexpr std::size_t kPieceLength = std::size_t(1) << 15;
 
 // The platform's code-page calls that a conversion makes, taken through a
 // table so that tests can stand in for them: a code page that refuses a
@@ -36,6 +39,12 @@ struct CodePageCalls {
     int (*wide_char_to_multi_byte)(UINT cp, DWORD flags, const WCHAR* wide, int units, char* text,
                                    int bytes);
     DWORD (*get_last_error)();
+    // Narrow text straight to narrow text, for the pairs of code pages the
+    // platform converts without UTF-16 (the contract of
+    // platform/narrow_conversion.h): the same result, without the whole
+    // text in UTF-16 and without a copy.  Null: always through UTF-16.
+    long long (*narrow_to_narrow)(UINT from, UINT to, const char* text, std::size_t len, char* out,
+                                  std::size_t room);
 };
 
 // The platform's own calls, the default of every conversion below.
@@ -52,9 +61,15 @@ public:
     // Room for a result of exactly len bytes, for the conversion to write;
     // null when the destination cannot hold len bytes.  Keep() then makes
     // them the result.  A conversion that fails after Room leaves the
-    // destination's text unspecified.
+    // destination's text unspecified.  A conversion whose room turned out
+    // short asks once more, for more, before it keeps anything.
     virtual char* Room(std::size_t len) = 0;
     virtual void Keep() = 0;
+    // After Room(), for a conversion that wrote into room for a bound: the
+    // first len bytes at room (what Room() gave) are the result.  False
+    // when the destination cannot hold them.  By default they are taken as
+    // a copy; a destination that can keep them in place says so.
+    virtual bool KeepFirst(char* room, std::size_t len) { return Take(room, len); }
 
 protected:
     ~TextOut() = default;
@@ -66,6 +81,7 @@ public:
     bool Take(const char* text, std::size_t len) override;
     char* Room(std::size_t len) override;
     void Keep() override;
+    bool KeepFirst(char* room, std::size_t len) override;
 
     CStringT result;
 

@@ -7,6 +7,7 @@
 #include "Toolbelt.h"
 #include "text/convert.h"
 #include "text/percent.h"
+#include "text/utf8_shape.h"
 #include "text/word.h"
 
 CUrlCode::CUrlCode() = default;
@@ -87,6 +88,12 @@ public:
         CopyPlusAsBlank(room_, static_cast<std::size_t>(length_), room_);
         result.ReleaseBuffer(length_);
     }
+    bool KeepFirst(char*, std::size_t len) override {
+        // Shorter than the room: kept in place, without a copy.
+        length_ = static_cast<int>(len);
+        Keep();
+        return true;
+    }
 
     CStringT result;
 
@@ -142,19 +149,13 @@ bool CUrlCode::URL_IS_UTF8(const char* src) {
     DecodeBuffer buffer;
     std::size_t len;
     const char* text = DecodeText(src, buffer, len);
-    if (len == 0) return false;
-
-    const std::size_t count = toolbelt::word::CountHighBytes(text, len);
-    // ASCII alone is not taken for UTF-8.
-    if (count == 0) return false;
-    // Only three-byte characters balance: a two-byte or four-byte one leaves
-    // the byte count short of a multiple of three or the unit count off.
-    if (count % 3 != 0) return false;
-    // Counted in 64 bits, a piece at a time: a text of any length gets its
-    // answer.
-    const std::int64_t units = toolbelt::Utf16Length(text, len, MB_ERR_INVALID_CHARS);
-    if (units <= 0) return false;
-    return len - (2 * count) / 3 == static_cast<std::uint64_t>(units);
+    // The answer is the count test's: the high bytes a multiple of three,
+    // and the strict UTF-16 length the bytes less two thirds of them.  That
+    // holds for well-formed UTF-8 of ASCII and three-byte characters, at
+    // least one of those, and nothing else (text/utf8_shape.h), which one
+    // pass over the bytes tells, without a count or a conversion; ASCII
+    // alone is not taken for UTF-8.
+    return toolbelt::utf8_shape::OnlyThreeByte(text, len);
 }
 
 void CUrlCode::ConvertUtf8ToANSI(const CStringT& in, CStringT& out) {

@@ -6,37 +6,11 @@
 
 #include "Toolbelt.h"
 #include "text/convert.h"
+#include "text/form_encode.h"
 #include "text/percent.h"
 #include "text/word.h"
 
 namespace {
-
-// What form encoding writes for each byte, fixed to the C locale's classes:
-// under a host locale such as Latin-1, isalnum() would pass bytes from 0x80
-// through raw, which no URL may hold.  Each entry is four bytes, the last
-// one its length, so that the encoder stores every entry whole and only
-// advances by its length, without a branch on the byte's class.
-struct EncodeTable {
-    char e[256][4];
-    constexpr EncodeTable() : e() {
-        const char hex[] = "0123456789ABCDEF";
-        for (int c = 0; c < 256; ++c) {
-            const bool keep =
-                (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-            const bool blank = (c >= 0x09 && c <= 0x0D) || c == ' ';
-            if (keep || blank) {
-                e[c][0] = keep ? static_cast<char>(c) : '+';
-                e[c][3] = 1;
-            } else {
-                e[c][0] = '%';
-                e[c][1] = hex[c >> 4];
-                e[c][2] = hex[c & 15];
-                e[c][3] = 3;
-            }
-        }
-    }
-};
-constexpr EncodeTable kEncode;
 
 // The digit rule of URLDecode: any character has a value, hex digit or not,
 // so that a malformed escape still makes a byte.  The hex digits are
@@ -129,6 +103,11 @@ public:
         return &result_[0];
     }
     void Keep() override {}
+    bool KeepFirst(char*, std::size_t len) override {
+        // Shorter than the room: kept in place, without a copy.
+        result_.resize(len);
+        return true;
+    }
 
 private:
     std::basic_string<char>& result_;
@@ -168,32 +147,12 @@ CStringT URLEncode(CStringT text) {
         // text, the NUL's place among them.
         std::uint64_t exact = 0;
         for (const unsigned char* q = p; q < end; ++q)
-            exact += static_cast<unsigned char>(kEncode.e[*q][3]);
+            exact += static_cast<unsigned char>(toolbelt::form_encode::kEncode.e[*q][3]);
         if (exact > toolbelt::kMaxStringLength) throw std::bad_alloc();
         room = exact + 2;
     }
-    char* out = result.GetBuffer(static_cast<int>(room));
-    char* const start = out;
-    // The text is read a word at a time and the entry's length taken from
-    // the entry as loaded, which keeps the loop to one table load per byte.
-    namespace word = toolbelt::word;
-    const bool little = word::LittleEndian();
-    for (; end - p >= static_cast<std::ptrdiff_t>(word::kBytes); p += word::kBytes) {
-        const word::Word w = word::Load(p);
-        for (std::size_t k = 0; k < word::kBytes; ++k) {
-            const unsigned c =
-                static_cast<unsigned>(w >> (8 * (little ? k : word::kBytes - 1 - k))) & 0xFF;
-            std::uint32_t entry;
-            std::memcpy(&entry, kEncode.e[c], 4);
-            std::memcpy(out, &entry, 4);
-            out += little ? entry >> 24 : entry & 0xFF;
-        }
-    }
-    for (; p < end; ++p) {
-        const char* e = kEncode.e[*p];
-        std::memcpy(out, e, 4);
-        out += e[3];
-    }
+    char* const start = result.GetBuffer(static_cast<int>(room));
+    char* const out = toolbelt::form_encode::Encode(p, end, start);
     *out = '\0';
     result.ReleaseBuffer(static_cast<int>(out - start));
     return result;

@@ -84,6 +84,24 @@ struct Table {
     std::uint16_t* encode_bytes = nullptr;
     // GB18030: as encode16, with four-byte codes as 0x10000 + linear index.
     std::uint32_t* encode32 = nullptr;
+
+    // For the direct conversions to UTF-8 (codepage_direct.cpp): the UTF-8
+    // of what each byte gives when it stands alone (U+FFFD for kUnmapped
+    // and for a lead byte without its trail), its bytes in memory order so
+    // that they are stored whole, and their number.
+    std::uint32_t utf8[256];
+    std::uint8_t utf8_len[256];
+    // No byte or pair decodes to a surrogate, so that no two characters
+    // of the code page can make a pair in UTF-16 that UTF-8 would join.
+    bool surrogate_free = false;
+    // Double-byte code pages whose UTF-8 is at most one byte longer than
+    // the text for each byte above 0x7F, but for malformed text and rare
+    // single bytes: the room written into first, and counted exactly only
+    // when it turns out short.
+    bool bounded_to_utf8 = false;
+    // For the direct conversions from UTF-8: no character but NUL has the
+    // code 0, and none below U+0080, nor U+FFFD, has two bytes.
+    bool narrow_from_utf8 = false;
 };
 
 // The tables of code page cp (an explicit number, not CP_ACP or
@@ -110,6 +128,27 @@ long TableToUtf16(const Table& t, const unsigned char* in, std::size_t n, char16
                   std::size_t room, bool strict);
 long Utf16ToTable(const Table& t, const char16_t* in, std::size_t n, unsigned char* out,
                   std::size_t room, unsigned default_char, bool strict, bool* used_default);
+
+// Fills the fields of t that the direct conversions read, once its decode
+// tables are final.
+void PrepareDirect(Table& t);
+
+// Narrow text of code page from straight to code page to, as
+// MultiByteToWideChar without flags followed by WideCharToMultiByte with
+// WC_NO_BEST_FIT_CHARS where it is taken and the code page's default
+// character would give it, without the UTF-16 between.  The protocol of
+// platform/narrow_conversion.h: with out null and room 0 the room to write
+// into first, with out null and room kExactSize the result's exact length,
+// else the bytes written into out, or -2 when they did not fit.  -1 for the
+// pairs of code pages not converted directly (unknown ones included):
+// those go through UTF-16.
+constexpr std::size_t kExactSize = static_cast<std::size_t>(-1);
+long long ConvertNarrow(UINT from, UINT to, const char* text, std::size_t n, char* out,
+                        std::size_t room);
+// The same with the word-at-a-time ASCII runs that CPUs without SSE2 take,
+// for the tests of that path on the CPUs that have it.
+long long ConvertNarrowPortable(UINT from, UINT to, const char* text, std::size_t n, char* out,
+                                std::size_t room);
 
 // The code page of the process's locale environment, read once (CP_ACP).
 UINT ProcessCodePage();

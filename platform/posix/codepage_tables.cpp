@@ -434,6 +434,7 @@ const Table* Build(const Source& source) {
         t->identity_runs = t->ascii;
         t->latin_high = t->ascii && high;
     }
+    PrepareDirect(*t);
     return t.release();
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/debug_assert.h"
 #include "platform/posix/codepage.h"
+#include "platform/posix/utf8_sequence.h"
 
 namespace toolbelt::codepage {
 
@@ -18,48 +19,6 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 constexpr std::uint64_t kNonAsciiUnits = 0xFF80FF80FF80FF80ull;
-
-inline bool IsTrail(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-// Decodes one non-ASCII sequence at in[0..n): its code point (U+FFFD when
-// malformed) and its length.  Gives false when malformed.
-inline bool DecodeSequence(const unsigned char* in, std::size_t n, char32_t& cp, std::size_t& len) {
-    const unsigned b0 = in[0];
-    cp = 0xFFFD;
-    len = 1;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        if (n < 2 || !IsTrail(in[1])) return false;
-        cp = (b0 & 0x1F) << 6 | (in[1] & 0x3F);
-        len = 2;
-        return true;
-    }
-    if (b0 >= 0xE0 && b0 <= 0xEF) {
-        // E0 would be overlong below A0; ED would be a surrogate from A0.
-        const unsigned lo = b0 == 0xE0 ? 0xA0 : 0x80;
-        const unsigned hi = b0 == 0xED ? 0x9F : 0xBF;
-        if (n < 2 || in[1] < lo || in[1] > hi) return false;
-        len = 2;
-        if (n < 3 || !IsTrail(in[2])) return false;
-        cp = (b0 & 0x0F) << 12 | (in[1] & 0x3F) << 6 | (in[2] & 0x3F);
-        len = 3;
-        return true;
-    }
-    if (b0 >= 0xF0 && b0 <= 0xF4) {
-        // F0 would be overlong below 90; F4 past U+10FFFF from 90.
-        const unsigned lo = b0 == 0xF0 ? 0x90 : 0x80;
-        const unsigned hi = b0 == 0xF4 ? 0x8F : 0xBF;
-        if (n < 2 || in[1] < lo || in[1] > hi) return false;
-        len = 2;
-        if (n < 3 || !IsTrail(in[2])) return false;
-        len = 3;
-        if (n < 4 || !IsTrail(in[3])) return false;
-        cp = (b0 & 0x07) << 18 | (in[1] & 0x3F) << 12 | (in[2] & 0x3F) << 6 | (in[3] & 0x3F);
-        len = 4;
-        return true;
-    }
-    // A trail byte without a lead, C0, C1 (only ever overlong) or F5-FF.
-    return false;
-}
 
 // Counting (the size queries), writing with a check of the room before
 // every character, or writing unchecked when the room holds the most the

@@ -63,8 +63,9 @@ struct FakeCodePages {
     }
 };
 
+// Through UTF-16 always, with no direct conversion, as on windows.
 const CodePageCalls kFake = {FakeCodePages::ToWide, FakeCodePages::ToNarrow,
-                             FakeCodePages::LastError};
+                             FakeCodePages::LastError, nullptr};
 
 // A result as bytes, with whether the destination was given one at all.
 class StringOut : public toolbelt::TextOut {

@@ -1,0 +1,68 @@
+// The text kernels of text/ that have a portable and a CPU's own form: both
+// forms on the same bytes, and each against what it stands in for.  The
+// first byte picks the kernel, the rest is the text.
+//  - URL_IS_UTF8's judgement of decoded bytes (text/utf8_shape.h): against
+//    the count test it replaces, whose strict UTF-16 length comes from the
+//    platform's conversion.
+//  - URLEncode's encoding (text/form_encode.h): the two kernels byte for
+//    byte, in room of exactly the bound they promise.
+#include <vector>
+
+#include "support.h"
+#include "text/convert.h"
+#include "text/form_encode.h"
+#include "text/utf8_shape.h"
+#include "text/word.h"
+
+namespace {
+
+bool CountTestAnswer(const char* text, std::size_t n) {
+    if (n == 0) return false;
+    const std::size_t count = toolbelt::word::CountHighBytes(text, n);
+    if (count == 0 || count % 3 != 0) return false;
+    const std::int64_t units = toolbelt::Utf16Length(text, n, MB_ERR_INVALID_CHARS);
+    return units > 0 && n - (2 * count) / 3 == static_cast<std::uint64_t>(units);
+}
+
+void CheckShape(const std::string& bytes) {
+    // Decoded text ends at its first byte 0, and the platform's strict
+    // length wants none inside.
+    const std::string text = fuzz::UpToNul(bytes);
+    const bool expected = CountTestAnswer(text.c_str(), text.size());
+    // A block of its own, so that AddressSanitizer sees a read past it.
+    const std::vector<char> exact(text.begin(), text.end());
+    const char* p = exact.empty() ? "" : exact.data();
+    FUZZ_REQUIRE(toolbelt::utf8_shape::PortableOnlyThreeByte(p, exact.size()) == expected,
+                 "the portable kernel differs from the count test");
+    FUZZ_REQUIRE(toolbelt::utf8_shape::OnlyThreeByte(p, exact.size()) == expected,
+                 "the chosen kernel differs from the count test");
+}
+
+void CheckEncode(const std::string& text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t room = 3 * text.size() + 1;
+    std::vector<char> portable(room), chosen(room);
+    char* const portable_end =
+        toolbelt::form_encode::PortableEncode(p, p + text.size(), portable.data());
+    char* const chosen_end = toolbelt::form_encode::Encode(p, p + text.size(), chosen.data());
+    FUZZ_REQUIRE(
+        std::string(portable.data(), portable_end) == std::string(chosen.data(), chosen_end),
+        "the kernels encode differently");
+    std::size_t expected = 0;
+    for (unsigned char c : text)
+        expected += static_cast<unsigned char>(toolbelt::form_encode::kEncode.e[c][3]);
+    FUZZ_REQUIRE(static_cast<std::size_t>(chosen_end - chosen.data()) == expected,
+                 "the output is not as long as its entries");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    if (data[0] & 1)
+        CheckEncode(text);
+    else
+        CheckShape(text);
+    return 0;
+}

@@ -1,0 +1,42 @@
+// Conversions between two code pages without UTF-16 between them, where the
+// platform has them.
+//
+// Windows converts through UTF-16 alone, so there this is nothing.  The
+// linux stand-ins convert UTF-8 and their table code pages into one another
+// directly (platform/posix/codepage_direct.cpp), with the results the two
+// calls through UTF-16 give.
+#ifndef TOOLBELT_PLATFORM_NARROW_CONVERSION_H
+#define TOOLBELT_PLATFORM_NARROW_CONVERSION_H
+
+#include <cstddef>
+
+#include "platform/win32.h"
+
+#if !defined(_WIN32)
+#  include "platform/posix/codepage.h"
+#endif
+
+namespace toolbelt::platform {
+
+// Converting the len bytes at text from code page from to code page to.
+// With out null and room 0: the room to write the result into, at most the
+// result's length plus len; it holds nearly every text, but may turn out
+// short.  With out null and room kExactSize: the result's exact length.
+// Else: the bytes written into out, at most room, or -2 when they did not
+// fit (never into room for the exact length).  -1 when the platform converts
+// this pair through UTF-16.
+constexpr std::size_t kExactSize = static_cast<std::size_t>(-1);
+constexpr long long kNoRoom = -2;
+
+using NarrowConversion = long long (*)(UINT from, UINT to, const char* text, std::size_t len,
+                                       char* out, std::size_t room);
+
+#if defined(_WIN32)
+constexpr NarrowConversion kNarrowConversion = nullptr;
+#else
+constexpr NarrowConversion kNarrowConversion = &toolbelt::codepage::ConvertNarrow;
+#endif
+
+}  // namespace toolbelt::platform
+
+#endif

@@ -1,0 +1,455 @@
+// Direct conversions between UTF-8 and the table code pages: byte for byte
+// what MultiByteToWideChar followed by WideCharToMultiByte give, without the
+// text ever held in UTF-16, into a result sized before it is written.
+//
+// Code page to UTF-8 is counted exactly first: the count reads each byte
+// once through the tables, cheaper than converting it.  UTF-8 to a code page
+// is written into room for as many bytes as the input has, which no
+// character of those code pages exceeds, and the caller keeps what was
+// written: a count there would cost a table lookup per character, as much
+// as the conversion itself.
+//
+// Declined (-1), and so left to the path through UTF-16: GB18030, whose
+// four-byte codes outgrow both bounds, a code page to another code page,
+// UTF-8 to itself, and any table that breaks an assumption below.
+#include <cstring>
+
+#include "platform/posix/ascii_run.h"
+#include "platform/posix/codepage.h"
+#include "platform/posix/utf8_sequence.h"
+
+namespace toolbelt::codepage {
+
+namespace {
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "the UTF-8 of a character is kept in a word in memory order");
+
+constexpr unsigned kDefaultChar = '?';
+
+bool IsSurrogate(char16_t ch) { return ch >= 0xD800 && ch <= 0xDFFF; }
+
+// The UTF-8 of a BMP character that is no surrogate, its bytes in memory
+// order, and their number.
+inline std::uint32_t Utf8Of(char16_t ch, unsigned& len) {
+    const std::uint32_t c = ch;
+    if (c < 0x80) {
+        len = 1;
+        return c;
+    }
+    if (c < 0x800) {
+        len = 2;
+        return (0xC0 | c >> 6) | (0x80 | (c & 0x3F)) << 8;
+    }
+    len = 3;
+    return (0xE0 | c >> 12) | (0x80 | (c >> 6 & 0x3F)) << 8 | (0x80 | (c & 0x3F)) << 16;
+}
+
+constexpr std::uint32_t kReplacementUtf8 = 0xBDBFEF;  // EF BF BD
+
+// Every codec below takes kWide: the ASCII runs sixteen bytes at a time
+// with SSE2 where the build has it, else (and always for the tests of the
+// portable path) a word at a time.
+#if defined(__SSE2__)
+constexpr bool kHasSse2 = true;
+#else
+constexpr bool kHasSse2 = false;
+#endif
+
+constexpr long long kNoRoomLeft = -2;
+
+inline std::size_t CountHigh(const unsigned char* in, std::size_t n) {
+#if defined(__SSE2__)
+    return CountHighSse2(in, n);
+#else
+    return CountHighWords(in, n);
+#endif
+}
+
+template <bool kWide>
+inline std::size_t CopyRun(const unsigned char* in, std::size_t n, unsigned char* out,
+                           std::size_t room) {
+#if defined(__SSE2__)
+    if (kWide) return CopyAsciiSse2(in, n, out, room);
+#endif
+    return CopyAsciiWords(in, n, out, room);
+}
+
+// Stores the len bytes of UTF-8 in bytes at out + o: four at once while
+// they fit below room (the extra ones are overwritten by what follows).
+inline void Put(unsigned char* out, std::size_t o, std::size_t room, std::uint32_t bytes,
+                unsigned len) {
+    if (o + 4 <= room) {
+        std::memcpy(out + o, &bytes, 4);
+    } else {
+        for (unsigned k = 0; k < len; ++k) out[o + k] = static_cast<unsigned char>(bytes >> 8 * k);
+    }
+}
+
+// Code page to UTF-8, as TableToUtf16 decodes without flags and
+// Utf16ToUtf8 encodes: counting (out null) or writing into room for the
+// count.  The table's fields are read into locals first: every byte stored
+// may alias them, and the compiler would read them again after each one.
+
+// Single-byte code pages: every byte is a character of its own, so the
+// text goes in blocks of sixteen bytes whose place never waits for a table
+// lookup: a block of ASCII is copied whole, and in another one the ASCII
+// between its other bytes is copied sixteen bytes at a time, each other
+// byte's UTF-8 stored whole from the table.  Long on purpose: one loop,
+// its counters in registers.
+template <bool kWrite, bool kWide>
+std::size_t SingleToUtf8(const Table& t, const unsigned char* __restrict in, std::size_t n,
+                         unsigned char* __restrict out, std::size_t room) {
+    const std::uint32_t* const utf8 = t.utf8;
+    const std::uint8_t* const utf8_len = t.utf8_len;
+    std::size_t i = 0;
+    std::size_t o = 0;
+#if defined(__SSE2__)
+    if (kWide && t.ascii) {
+        // A block's stores reach sixteen bytes past its last character, and
+        // its loads sixteen bytes past the block.
+        while (i + 32 <= n && (!kWrite || o + 3 * 16 + 16 <= room)) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+            unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(v));
+            if (!mask) {
+                if (kWrite) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o), v);
+                i += 16;
+                o += 16;
+                continue;
+            }
+            unsigned pos = 0;
+            while (mask) {
+                const unsigned j = static_cast<unsigned>(__builtin_ctz(mask));
+                mask &= mask - 1;
+                if (kWrite)
+                    _mm_storeu_si128(
+                        reinterpret_cast<__m128i*>(out + o),
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + pos)));
+                o += j - pos;
+                const unsigned b = in[i + j];
+                if (kWrite) std::memcpy(out + o, &utf8[b], 4);
+                o += utf8_len[b];
+                pos = j + 1;
+            }
+            if (kWrite)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + pos)));
+            o += 16 - pos;
+            i += 16;
+        }
+    }
+#endif
+    // The rest, and every byte where SSE2 is not there: a word of ASCII at
+    // a time, else one byte.
+    while (i < n) {
+        const unsigned b = in[i];
+        if (b < 0x80 && t.ascii) {
+            const std::size_t k =
+                CopyAsciiWords(in + i, n - i, kWrite ? out + o : nullptr, room - o);
+            i += k;
+            o += k;
+            while (i < n && in[i] < 0x80) {
+                if (kWrite) out[o] = in[i];
+                ++i;
+                ++o;
+            }
+            continue;
+        }
+        const unsigned len = utf8_len[b];
+        if (kWrite) Put(out, o, room, utf8[b], len);
+        o += len;
+        ++i;
+    }
+    return o;
+}
+
+constexpr std::size_t kShort = static_cast<std::size_t>(-1);
+
+// Double-byte code pages.  Where the next character starts hangs on the
+// lead byte's pair, so the rare cases (a lead byte without its trail, a
+// pair without a character, a byte alone) are branches of their own and the
+// common one goes on two bytes without waiting for the lookup.  kBounded:
+// writing into a room that may be short, checked before every character
+// that might not fit; kShort when one does not.  Long on purpose: one loop,
+// its counters in registers.
+template <bool kWrite, bool kWide, bool kBounded = false>
+std::size_t PairsToUtf8(const Table& t, const unsigned char* __restrict in, std::size_t n,
+                        unsigned char* __restrict out, std::size_t room) {
+    const char16_t* const pairs = t.pairs;
+    const char16_t* const single = t.single;
+    const std::uint32_t* const utf8 = t.utf8;
+    const std::uint8_t* const utf8_len = t.utf8_len;
+    const bool ascii = t.ascii;
+    std::size_t i = 0;
+    std::size_t o = 0;
+    // Stores len bytes of UTF-8, four at once where they fit.
+#define TOOLBELT_PUT(bytes, len)                       \
+  if (kWrite) {                                        \
+    if (o + 4 <= room) {                               \
+      const std::uint32_t word = (bytes);              \
+      std::memcpy(out + o, &word, 4);                  \
+    } else {                                           \
+      if (kBounded && o + (len) > room) return kShort; \
+      Put(out, o, room, (bytes), (len));               \
+    }                                                  \
+  }
+    while (i < n) {
+        const unsigned b = in[i];
+        if (b < 0x80 && ascii) {
+            const std::size_t k =
+                CopyRun<kWide>(in + i, n - i, kWrite ? out + o : nullptr, room - o);
+            i += k;
+            o += k;
+            while (i < n && in[i] < 0x80) {
+                if (kBounded && o >= room) return kShort;
+                if (kWrite) out[o] = in[i];
+                ++i;
+                ++o;
+            }
+            continue;
+        }
+        if (__builtin_expect(single[b] != kLead, 0)) {
+            // A byte that stands alone, mapped or not.
+            const unsigned len = utf8_len[b];
+            TOOLBELT_PUT(utf8[b], len);
+            o += len;
+            ++i;
+            continue;
+        }
+        // The decoder reads a NUL after the last byte, which no pair takes.
+        const unsigned b2 = i + 1 < n ? in[i + 1] : 0;
+        const char16_t ch = pairs[b << 8 | b2];
+        if (__builtin_expect(ch >= kLead, 0)) {
+            // kLead: b2 cannot follow, so the lead byte alone is malformed
+            // and b2 is read again; kUnmapped: a pair without a character.
+            TOOLBELT_PUT(kReplacementUtf8, 3u);
+            o += 3;
+            i += ch == kLead ? 1 : 2;
+            continue;
+        }
+        i += 2;
+        unsigned len;
+        const std::uint32_t bytes = Utf8Of(ch, len);
+        TOOLBELT_PUT(bytes, len);
+        o += len;
+    }
+#undef TOOLBELT_PUT
+    return o;
+}
+
+template <bool kWrite, bool kWide>
+std::size_t TableToUtf8In(const Table& t, const unsigned char* in, std::size_t n,
+                          unsigned char* out, std::size_t room) {
+    return t.pairs ? PairsToUtf8<kWrite, kWide>(t, in, n, out, room)
+                   : SingleToUtf8<kWrite, kWide>(t, in, n, out, room);
+}
+
+// One UTF-16 unit in the code page, as Utf16ToTable encodes it without a
+// caller's default character.  No unit takes more bytes than the UTF-8 it
+// comes from (narrow_from_utf8), so the room of one byte per input byte
+// always holds it.
+inline void Emit(const std::uint16_t* encode, char16_t unit, unsigned char* out, std::size_t& o) {
+    unsigned code = encode[unit];
+    if (code == kNoCode) code = kDefaultChar;
+    if (code < 0x100) {
+        out[o++] = static_cast<unsigned char>(code);
+        return;
+    }
+    out[o] = static_cast<unsigned char>(code >> 8);
+    out[o + 1] = static_cast<unsigned char>(code);
+    o += 2;
+}
+
+// UTF-8 to the code page, as Utf8ToUtf16 decodes without flags and
+// Utf16ToTable encodes, into room for one byte per byte of input.
+// Long on purpose: one loop, its counters in registers.
+template <bool kPairs, bool kWide>
+std::size_t Utf8ToTable(const Table& t, const unsigned char* __restrict in, std::size_t n,
+                        unsigned char* __restrict out, std::size_t room) {
+    // In locals, as in TableToUtf8.
+    const std::uint16_t* const encode = t.encode16;
+    const std::uint16_t* const encode_bytes = t.encode_bytes;
+    const bool ascii = t.ascii;
+    std::size_t i = 0;
+    std::size_t o = 0;
+    while (i < n) {
+        const unsigned b0 = in[i];
+        if (b0 < 0x80) {
+            if (!ascii) {
+                Emit(encode, static_cast<char16_t>(b0), out, o);
+                ++i;
+                continue;
+            }
+            const std::size_t k = CopyRun<kWide>(in + i, n - i, out + o, room - o);
+            i += k;
+            o += k;
+            while (i < n && in[i] < 0x80) out[o++] = in[i++];
+            continue;
+        }
+        if (kPairs && i + 8 <= n) {
+            // Two three-byte forms in a row, as CJK text has them: both
+            // characters from one word of input, the first in bits 0-15,
+            // the second in bits 24-39, and both codes stored whole.  The
+            // room holds them: no more bytes are written than read.
+            std::uint64_t w;
+            std::memcpy(&w, in + i, 8);
+            if ((w & 0xC0C0F0C0C0F0ull) == 0x8080E08080E0ull) {
+                const std::uint64_t both = (w & 0x00000F00000Full) << 12 |
+                                           (w & 0x003F00003F00ull) >> 2 |
+                                           (w & 0x3F00003F0000ull) >> 16;
+                const std::uint32_t cp1 = static_cast<std::uint32_t>(both & 0xFFFF);
+                const std::uint32_t cp2 = static_cast<std::uint32_t>(both >> 24 & 0xFFFF);
+                if (!((cp1 < 0x800) | (cp1 - 0xD800 < 0x800) | (cp2 < 0x800) |
+                      (cp2 - 0xD800 < 0x800))) {
+                    std::uint16_t code1 = encode_bytes[cp1];
+                    std::uint16_t code2 = encode_bytes[cp2];
+                    if (code1 == kNoCode) code1 = kDefaultChar;
+                    if (code2 == kNoCode) code2 = kDefaultChar;
+                    std::memcpy(out + o, &code1, 2);
+                    o += 1 + (code1 > 0xFF);
+                    std::memcpy(out + o, &code2, 2);
+                    o += 1 + (code2 > 0xFF);
+                    i += 6;
+                    continue;
+                }
+            }
+        }
+        char32_t cp = 0;
+        std::size_t len = 0;
+        if (i + 4 <= n) {
+            // The two- and three-byte forms straight from a word of input.
+            std::uint32_t v;
+            std::memcpy(&v, in + i, 4);
+            if ((v & 0xC0C0F0) == 0x8080E0) {
+                cp = (v & 0x0F) << 12 | (v & 0x3F00) >> 2 | (v & 0x3F0000) >> 16;
+                if (cp >= 0x800 && cp - 0xD800 >= 0x800) len = 3;
+            } else if ((v & 0xC0E0) == 0x80C0 && (v & 0x1E)) {
+                cp = (v & 0x1F) << 6 | (v >> 8 & 0x3F);
+                len = 2;
+            }
+        }
+        if (len == 0) DecodeSequence(in + i, n - i, cp, len);
+        i += len;
+        if (cp < 0x10000) {
+            if (kPairs && o + 2 <= room) {
+                // The code as it lies in memory, two bytes at once; a
+                // single-byte code's second byte is overwritten next.
+                std::uint16_t code = encode_bytes[cp];
+                if (code == kNoCode) code = kDefaultChar;
+                std::memcpy(out + o, &code, 2);
+                o += 1 + (code > 0xFF);
+            } else {
+                Emit(encode, static_cast<char16_t>(cp), out, o);
+            }
+        } else {
+            // Beyond the BMP: a surrogate pair, each unit encoded alone.
+            cp -= 0x10000;
+            Emit(encode, static_cast<char16_t>(0xD800 + (cp >> 10)), out, o);
+            Emit(encode, static_cast<char16_t>(0xDC00 + (cp & 0x3FF)), out, o);
+        }
+    }
+    return o;
+}
+
+UINT Resolve(UINT cp) {
+    return cp == CP_ACP ? ProcessCodePage() : cp == CP_THREAD_ACP ? ThreadCodePage() : cp;
+}
+
+template <bool kWide>
+long long Narrow(UINT from, UINT to, const char* text, std::size_t n, char* out, std::size_t room) {
+    from = Resolve(from);
+    to = Resolve(to);
+    const auto* in = reinterpret_cast<const unsigned char*>(text);
+    auto* dst = reinterpret_cast<unsigned char*>(out);
+    if (from == CP_UTF8 && to != CP_UTF8) {
+        const Table* t = FindTable(to);
+        if (!t || t->gb18030 || !t->narrow_from_utf8) return -1;
+        if (!out) return static_cast<long long>(n);
+        if (room < n) return -1;
+        return static_cast<long long>(t->encode_bytes
+                                          ? Utf8ToTable<true, kWide>(*t, in, n, dst, room)
+                                          : Utf8ToTable<false, kWide>(*t, in, n, dst, room));
+    }
+    if (to == CP_UTF8 && from != CP_UTF8) {
+        const Table* t = FindTable(from);
+        if (!t || t->gb18030 || !t->surrogate_free) return -1;
+        if (t->bounded_to_utf8) {
+            // Counting costs nearly what converting does here: the room is
+            // one byte more for each byte above 0x7F, which only malformed
+            // text and rare single bytes outgrow.
+            if (!out && room == 0) {
+                const std::size_t high = kWide ? CountHigh(in, n) : CountHighWords(in, n);
+                return static_cast<long long>(n + high);
+            }
+            if (out) {
+                const std::size_t m = PairsToUtf8<true, kWide, true>(*t, in, n, dst, room);
+                return m == kShort ? kNoRoomLeft : static_cast<long long>(m);
+            }
+        }
+        if (!t->pairs && t->ascii && !out && room == 0) {
+            // Single-byte code pages that keep ASCII: no other byte has more
+            // than three bytes of UTF-8, so the room of two more for each is
+            // counted at once and stays within the result and the input (each
+            // such byte gives at least two).  Counting exactly would read the
+            // table for every one of them.
+            const std::size_t high = kWide ? CountHigh(in, n) : CountHighWords(in, n);
+            return static_cast<long long>(n + 2 * high);
+        }
+        if (!out) return static_cast<long long>(TableToUtf8In<false, kWide>(*t, in, n, nullptr, 0));
+        return static_cast<long long>(TableToUtf8In<true, kWide>(*t, in, n, dst, room));
+    }
+    return -1;
+}
+
+}  // namespace
+
+void PrepareDirect(Table& t) {
+    bool clean = true;
+    for (unsigned b = 0; b < 256; ++b) {
+        char16_t ch = t.single[b];
+        if (ch == kLead || ch == kUnmapped) ch = 0xFFFD;
+        // A byte other than NUL that decodes to NUL would end the
+        // composed conversion's result early.
+        if (IsSurrogate(ch) || (ch == 0 && b != 0)) clean = false;
+        unsigned len = 3;
+        t.utf8[b] = IsSurrogate(ch) ? kReplacementUtf8 : Utf8Of(ch, len);
+        t.utf8_len[b] = static_cast<std::uint8_t>(len);
+    }
+    if (t.pairs)
+        for (unsigned p = 0; p < 65536 && clean; ++p)
+            if (IsSurrogate(t.pairs[p]) || t.pairs[p] == 0) clean = false;
+    t.surrogate_free = clean;
+    // The room of one byte more per byte above 0x7F holds every pair (no
+    // pair decodes below U+0080, so none gives less than its high bytes)
+    // and every single byte but the ones with three bytes of UTF-8: where
+    // more than two bytes are such characters (GBK has the euro sign at
+    // 0x80 and a private-use character at 0xFF; Shift-JIS its half-width
+    // katakana), the text is counted instead.
+    bool bounded = t.pairs && t.ascii && clean;
+    for (unsigned p = 0x8000; bounded && p < 65536; ++p) bounded = t.pairs[p] >= 0x80;
+    unsigned three = 0;
+    for (unsigned b = 0x80; b < 256; ++b)
+        if (t.single[b] != kLead && t.single[b] != kUnmapped && t.utf8_len[b] == 3) ++three;
+    t.bounded_to_utf8 = bounded && three <= 2;
+    // A character other than NUL with the code 0 would end the composed
+    // result early too; a character below U+0080 or U+FFFD with two
+    // bytes would outgrow the bound of one byte per byte of UTF-8.
+    bool narrow = t.encode16 != nullptr;
+    for (unsigned c = 1; narrow && c < 65536; ++c) narrow = t.encode16[c] != 0;
+    for (unsigned c = 0; narrow && c < 0x80; ++c)
+        narrow = t.encode16[c] == kNoCode || t.encode16[c] < 0x100;
+    if (narrow) narrow = t.encode16[0xFFFD] == kNoCode || t.encode16[0xFFFD] < 0x100;
+    t.narrow_from_utf8 = narrow;
+}
+
+long long ConvertNarrow(UINT from, UINT to, const char* text, std::size_t n, char* out,
+                        std::size_t room) {
+    return Narrow<kHasSse2>(from, to, text, n, out, room);
+}
+
+long long ConvertNarrowPortable(UINT from, UINT to, const char* text, std::size_t n, char* out,
+                                std::size_t room) {
+    return Narrow<false>(from, to, text, n, out, room);
+}
+
+}  // namespace toolbelt::codepage

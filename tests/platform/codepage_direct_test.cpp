@@ -1,0 +1,341 @@
+// The conversions between UTF-8 and the code pages, with the platform's
+// calls as the library makes them (on linux the stand-ins convert directly,
+// without UTF-16 between) against the same calls without the direct entry:
+// the outcome and the bytes must be the same for every code page, at every
+// edge of the direct codecs (blocks of ASCII, the last bytes, lone lead
+// bytes, malformed UTF-8, surrogates).  A few results are also stated
+// outright, so that both sides being wrong alike cannot pass.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/code_pages.h"
+#include "platform/win32.h"
+#include "support/test_support.h"
+#include "support/wine.h"
+#include "text/convert.h"
+
+namespace {
+
+using toolbelt::Converted;
+using toolbelt_test::Bytes;
+using toolbelt_test::Hex;
+
+// A result as bytes.  Keeps a shorter result in place, or, like a
+// destination that knows nothing of it, by copy (TextOut's own KeepFirst).
+class StringOut : public toolbelt::TextOut {
+public:
+    explicit StringOut(bool in_place = true) : in_place_(in_place) {}
+    bool Take(const char* text, std::size_t len) override {
+        result.assign(text, len);
+        return true;
+    }
+    char* Room(std::size_t len) override {
+        result.assign(len, '\x5A');
+        return &result[0];
+    }
+    void Keep() override {}
+    bool KeepFirst(char* room, std::size_t len) override {
+        ++kept_first;
+        if (!in_place_) return TextOut::KeepFirst(room, len);
+        result.resize(len);
+        return true;
+    }
+
+    std::string result;
+    int kept_first = 0;
+
+private:
+    bool in_place_;
+};
+
+bool HasDirect() { return toolbelt::kPlatformCodePageCalls.narrow_to_narrow != nullptr; }
+
+#define SKIP_WITHOUT_DIRECT()                                                                  \
+  if (!HasDirect())                                                                            \
+  GTEST_SKIP() << "this platform converts through UTF-16 only: there is no direct conversion " \
+                  "to compare with it"
+
+bool Supported(UINT cp) {
+    WCHAR out[2];
+    return MultiByteToWideChar(cp, 0, "a", 1, out, 2) == 1;
+}
+
+struct Outcome {
+    Converted converted;
+    std::string bytes;
+};
+
+Outcome Convert(const std::string& text, UINT from, UINT to, const toolbelt::CodePageCalls& calls,
+                bool in_place = true) {
+    StringOut out(in_place);
+    const Converted c = toolbelt::ConvertCodePage(text.c_str(), text.size(), from, to, out, calls);
+    return {c, c == Converted::kDone ? out.result : std::string()};
+}
+
+toolbelt::CodePageCalls Composed() {
+    toolbelt::CodePageCalls calls = toolbelt::kPlatformCodePageCalls;
+    calls.narrow_to_narrow = nullptr;
+    return calls;
+}
+
+// The direct result against the composed one, both ways of keeping a
+// shorter result.
+void ExpectSame(const std::string& text, UINT from, UINT to, const std::string& what) {
+    const Outcome want = Convert(text, from, to, Composed());
+    for (bool in_place : {true, false}) {
+        const Outcome got = Convert(text, from, to, toolbelt::kPlatformCodePageCalls, in_place);
+        ASSERT_EQ(got.converted, want.converted) << what << " from " << from << " to " << to;
+        // Hex only for the report: the texts run to hundreds of kilobytes.
+        if (got.bytes != want.bytes) {
+            ASSERT_EQ(Hex(got.bytes), Hex(want.bytes))
+                << what << " from " << from << " to " << to << (in_place ? "" : ", by copy");
+        }
+    }
+}
+
+// Every byte alone and every two-byte sequence, as one text each, with
+// ASCII between some of them so that the runs start and end everywhere.
+std::string EveryPair(unsigned lead_from) {
+    std::string s;
+    for (unsigned lead = lead_from; lead < 256; ++lead) {
+        for (unsigned trail = 1; trail < 256; ++trail) {
+            s += static_cast<char>(lead);
+            s += static_cast<char>(trail);
+            if (trail % 7 == 0) s += "abcdefghijklmnopq";
+        }
+    }
+    return s;
+}
+
+// Every BMP character but NUL in UTF-8, surrogates as the (malformed)
+// three-byte forms, then every supplementary plane's first and last.
+std::string EveryCharacterInUtf8() {
+    std::string s;
+    for (unsigned c = 1; c < 0x10000; ++c) {
+        if (c < 0x80) {
+            s += static_cast<char>(c);
+        } else if (c < 0x800) {
+            s += static_cast<char>(0xC0 | c >> 6);
+            s += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            s += static_cast<char>(0xE0 | c >> 12);
+            s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            s += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        if (c % 97 == 0) s += "0123456789abcdefg";
+    }
+    s += Bytes("F0 90 80 80 F0 9F 98 80 F3 BF BF BF F4 8F BF BF");
+    return s;
+}
+
+std::vector<UINT> AllCodePages() {
+    std::vector<UINT> pages(std::begin(toolbelt_test::kTableCodePages),
+                            std::end(toolbelt_test::kTableCodePages));
+    pages.push_back(CP_ACP);
+    pages.push_back(CP_THREAD_ACP);
+    return pages;
+}
+
+TEST(DirectConversion, EveryByteAndPairToUtf8AsThroughUtf16) {
+    SKIP_WITHOUT_DIRECT();
+    const std::string pairs = EveryPair(1);
+    for (UINT cp : AllCodePages()) {
+        if (!Supported(cp)) continue;
+        ExpectSame(pairs, cp, CP_UTF8, "every pair");
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(DirectConversion, EveryCharacterFromUtf8AsThroughUtf16) {
+    SKIP_WITHOUT_DIRECT();
+    const std::string text = EveryCharacterInUtf8();
+    for (UINT cp : AllCodePages()) {
+        if (!Supported(cp)) continue;
+        ExpectSame(text, CP_UTF8, cp, "every character");
+        if (HasFatalFailure()) return;
+    }
+}
+
+// Short texts with one byte of interest at every place of the first blocks
+// and at the very end, where the direct codecs change from whole blocks to
+// single bytes and from stores of four bytes to exact ones.
+TEST(DirectConversion, EveryPlaceInAndAfterTheBlocks) {
+    SKIP_WITHOUT_DIRECT();
+    struct Case {
+        const char* what;
+        UINT from, to;
+        std::string inner;
+    };
+    const Case cases[] = {
+        {"a Latin letter", 1252, CP_UTF8, Bytes("E9")},
+        {"the euro sign", 1252, CP_UTF8, Bytes("80")},
+        {"an undefined byte", 1252, CP_UTF8, Bytes("81")},
+        {"a Chinese character", 936, CP_UTF8, Bytes("D6 D0")},
+        {"a lead byte alone", 936, CP_UTF8, Bytes("81")},
+        {"a lead byte before ASCII it cannot take", 936, CP_UTF8, Bytes("81 20")},
+        {"a Shift-JIS lead byte and a trail from the ASCII range", 932, CP_UTF8, Bytes("81 40")},
+        {"a two-byte form into Latin", CP_UTF8, 1252, Bytes("C3 A9")},
+        {"a three-byte form into GBK", CP_UTF8, 936, Bytes("E4 B8 AD")},
+        {"a three-byte form without a code", CP_UTF8, 1252, Bytes("E4 B8 AD")},
+        {"a four-byte form", CP_UTF8, 936, Bytes("F0 9F 98 80")},
+        {"a truncated three-byte form", CP_UTF8, 936, Bytes("E4 B8")},
+        {"an encoded surrogate", CP_UTF8, 936, Bytes("ED A0 80")},
+        {"an overlong form", CP_UTF8, 1252, Bytes("C0 AF")},
+        {"a byte that starts nothing", CP_UTF8, 949, Bytes("FF")},
+    };
+    for (const Case& c : cases) {
+        if (!Supported(c.from == CP_UTF8 ? c.to : c.from)) continue;
+        for (std::size_t before = 0; before <= 80; ++before) {
+            for (std::size_t after : {0u, 1u, 2u, 3u, 15u, 16u, 17u}) {
+                const std::string text =
+                    std::string(before, 'a') + c.inner + std::string(after, 'z');
+                ExpectSame(text, c.from, c.to, c.what);
+                if (HasFatalFailure()) return;
+            }
+        }
+    }
+}
+
+// What both ways give, on every platform: the composed path through the
+// system's calls under Wine, the direct one on linux.
+TEST(DirectConversion, KnownResults) {
+    struct Case {
+        const char* what;
+        UINT from, to;
+        std::string text;
+        std::string want;  // hex
+    };
+    const Case cases[] = {
+        {"Latin to UTF-8", 1252, CP_UTF8, Bytes("63 61 66 E9"), "63 61 66 C3 A9"},
+        {"the euro sign to UTF-8", 1252, CP_UTF8, Bytes("80"), "E2 82 AC"},
+        {"GBK to UTF-8", 936, CP_UTF8, Bytes("D6 D0 CE C4"), "E4 B8 AD E6 96 87"},
+        {"UTF-8 to Latin", CP_UTF8, 1252, Bytes("63 61 66 C3 A9"), "63 61 66 E9"},
+        {"UTF-8 to Latin, a character it lacks", CP_UTF8, 1252, Bytes("E4 B8 AD 21"), "3F 21"},
+        {"UTF-8 to GBK", CP_UTF8, 936, Bytes("E4 B8 AD E6 96 87"), "D6 D0 CE C4"},
+        {"UTF-8 to GBK, beyond the BMP", CP_UTF8, 936, Bytes("F0 9F 98 80"), "3F 3F"},
+        {"UTF-8 to GBK, malformed", CP_UTF8, 936, Bytes("E4 B8 61 C0 AF"), "3F 61 3F 3F"},
+        {"no best fit: fullwidth solidus", CP_UTF8, 1252, Bytes("EF BC 8F"), "3F"},
+    };
+    for (const Case& c : cases) {
+        if (!Supported(c.from == CP_UTF8 ? c.to : c.from)) continue;
+        for (bool direct : {true, false}) {
+            const Outcome got = Convert(c.text, c.from, c.to,
+                                        direct ? toolbelt::kPlatformCodePageCalls : Composed());
+            EXPECT_EQ(got.converted, Converted::kDone) << c.what;
+            EXPECT_EQ(Hex(got.bytes), c.want) << c.what << (direct ? "" : ", through UTF-16");
+        }
+    }
+}
+
+// A lead byte without its trail: U+FFFD for the lead byte alone, and the
+// byte after it read again, as the stand-ins decode it.
+TEST(DirectConversion, LeadBytesWithoutTheirTrail) {
+    if (toolbelt_test::RunsOnWine())
+        GTEST_SKIP() << "Wine gives '?' for such a lead byte and takes the byte after it along; "
+                        "the contract leaves malformed double-byte text open";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string want;  // hex
+    };
+    const Case cases[] = {
+        {"at the end", Bytes("61 81"), "61 EF BF BD"},
+        {"before a byte it cannot take", Bytes("81 20"), "EF BF BD 20"},
+    };
+    for (const Case& c : cases) {
+        for (bool direct : {true, false}) {
+            const Outcome got = Convert(c.text, 936, CP_UTF8,
+                                        direct ? toolbelt::kPlatformCodePageCalls : Composed());
+            EXPECT_EQ(got.converted, Converted::kDone) << c.what;
+            EXPECT_EQ(Hex(got.bytes), c.want) << c.what << (direct ? "" : ", through UTF-16");
+        }
+    }
+}
+
+// The result's room, always within the result and the input: from a
+// single-byte code page to UTF-8 two bytes more for each byte above 0x7F,
+// from a double-byte one one byte more, from UTF-8 the input's length, each
+// trimmed to the result; exactly the result for the code pages counted
+// first (Shift-JIS); and where the room is short (text that grows more,
+// rare and mostly malformed), asked once more, for the exact length.
+TEST(DirectConversion, RoomIsTheResultOrWithinTheResultAndTheInput) {
+    SKIP_WITHOUT_DIRECT();
+    enum class Room { kExact, kTrimmed, kAskedAgain };
+    struct Case {
+        const char* what;
+        UINT from, to;
+        std::string text;
+        Room room;
+        std::string want;  // hex
+    };
+    const Case cases[] = {
+        {"Latin to UTF-8", 1252, CP_UTF8, Bytes("E9 61 E0"), Room::kTrimmed, "C3 A9 61 C3 A0"},
+        {"the euro sign, the room's most", 1252, CP_UTF8, Bytes("80 61"), Room::kExact,
+         "E2 82 AC 61"},
+        {"Shift-JIS, with its half-width katakana, counted", 932, CP_UTF8, Bytes("82 A0 B1 61"),
+         Room::kExact, "E3 81 82 EF BD B1 61"},
+        {"Chinese to UTF-8", 936, CP_UTF8, Bytes("D6 D0 CE C4 61"), Room::kTrimmed,
+         "E4 B8 AD E6 96 87 61"},
+        {"euro signs, three bytes each, in GBK", 936, CP_UTF8, Bytes("80 80 80"), Room::kAskedAgain,
+         "E2 82 AC E2 82 AC E2 82 AC"},
+        {"lead bytes before blanks in GBK", 936, CP_UTF8, Bytes("81 20 81 20 D6 D0"),
+         Room::kAskedAgain, "EF BF BD 20 EF BF BD 20 E4 B8 AD"},
+        {"UTF-8 to GBK", CP_UTF8, 936, Bytes("E4 B8 AD 61"), Room::kTrimmed, "D6 D0 61"},
+        {"UTF-8 to Latin", CP_UTF8, 1252, Bytes("C3 A9 F0 9F 98 80"), Room::kTrimmed, "E9 3F 3F"},
+    };
+    // Counts the rooms asked for.
+    class CountingOut : public StringOut {
+    public:
+        char* Room(std::size_t len) override {
+            rooms.push_back(len);
+            return StringOut::Room(len);
+        }
+        std::vector<std::size_t> rooms;
+    };
+    for (const Case& c : cases) {
+        CountingOut out;
+        ASSERT_EQ(toolbelt::ConvertCodePage(c.text.c_str(), c.text.size(), c.from, c.to, out),
+                  Converted::kDone)
+            << c.what;
+        EXPECT_EQ(Hex(out.result), c.want) << c.what;
+        const std::size_t result = out.result.size();
+        switch (c.room) {
+        case Room::kExact:
+            EXPECT_EQ(out.rooms, std::vector<std::size_t>{result}) << c.what;
+            EXPECT_EQ(out.kept_first, 0) << c.what;
+            break;
+        case Room::kTrimmed:
+            ASSERT_EQ(out.rooms.size(), 1u) << c.what;
+            EXPECT_GT(out.rooms[0], result) << c.what;
+            EXPECT_LE(out.rooms[0], result + c.text.size()) << c.what;
+            EXPECT_EQ(out.kept_first, 1) << c.what;
+            break;
+        case Room::kAskedAgain:
+            ASSERT_EQ(out.rooms.size(), 2u) << c.what;
+            EXPECT_LT(out.rooms[0], result) << c.what;
+            EXPECT_EQ(out.rooms[1], result) << c.what;
+            break;
+        }
+    }
+}
+
+// Pairs the stand-ins leave to the path through UTF-16, which still
+// convert (or fail) as before.
+TEST(DirectConversion, DeclinedPairsGoThroughUtf16) {
+    SKIP_WITHOUT_DIRECT();
+    const auto narrow = toolbelt::kPlatformCodePageCalls.narrow_to_narrow;
+    const std::string text = Bytes("81 30 81 30 D6 D0");
+    for (auto [from, to] : {std::pair<UINT, UINT>{54936, CP_UTF8},
+                            {CP_UTF8, 54936},
+                            {936, 1252},
+                            {CP_UTF8, CP_UTF8},
+                            {42, CP_UTF8},
+                            {CP_UTF8, 1200}}) {
+        EXPECT_EQ(narrow(from, to, text.data(), text.size(), nullptr, 0), -1) << from << " " << to;
+        ExpectSame(text, from, to, "declined");
+    }
+}
+
+}  // namespace
