@@ -8,7 +8,11 @@
 #include <stdexcept>
 #include <utility>
 
-#include <iconv.h>
+#if defined(_WIN32)
+#  include <windows.h>
+#else
+#  include <iconv.h>
+#endif
 
 namespace bench {
 namespace {
@@ -210,8 +214,31 @@ std::size_t CharacterPrefix(const std::string& s, std::size_t size, unsigned cod
 // whole number of characters and made up to size with ASCII letters as
 // Generate does.  Neither code page takes more bytes than UTF-8 for these
 // characters, so twice the size in UTF-8 always gives enough.
+#if defined(_WIN32)
+// The windows build has no iconv: the platform's calls, refusing as iconv
+// does a character the code page lacks rather than writing '?'.
+std::string ToCodePage(const std::string& utf8, const Encoded& e) {
+    const int n = static_cast<int>(utf8.size());
+    std::wstring wide(utf8.size(), L'\0');
+    const int w = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), n, &wide[0], n);
+    std::string out(utf8.size(), '\0');
+    BOOL lossy = FALSE;
+    const int m = w > 0 ? WideCharToMultiByte(e.code_page, WC_NO_BEST_FIT_CHARS, wide.data(), w,
+                                              &out[0], n, nullptr, &lossy)
+                        : 0;
+    if (m <= 0 || lossy)
+        throw std::runtime_error(std::string("the platform cannot convert the ") + e.base +
+                                 " text to code page " + std::to_string(e.code_page));
+    out.resize(static_cast<std::size_t>(m));
+    return out;
+}
+#endif
+
 std::string GenerateEncoded(const Encoded& e, std::uint64_t seed, std::size_t size) {
     const std::string utf8 = Generate(e.base, seed, 2 * size);
+#if defined(_WIN32)
+    std::string out = ToCodePage(utf8, e);
+#else
     iconv_t cd = iconv_open(e.iconv_name, "UTF-8");
     if (cd == reinterpret_cast<iconv_t>(-1))
         throw std::runtime_error(std::string("iconv has no ") + e.iconv_name);
@@ -227,6 +254,7 @@ std::string GenerateEncoded(const Encoded& e, std::uint64_t seed, std::size_t si
         throw std::runtime_error(std::string("iconv cannot convert the ") + e.base + " text to " +
                                  e.iconv_name + ": " + std::strerror(err));
     out.resize(out.size() - out_left);
+#endif
     out.resize(CharacterPrefix(out, size, e.code_page));
     Random pad(seed ^ 0xA5A5A5A5u);
     while (out.size() < size) out += static_cast<char>('a' + pad.Below(26));

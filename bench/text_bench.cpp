@@ -17,11 +17,23 @@
 // them): the process runs under zh_CN.GBK, so that the system ANSI code page
 // is 936, and the conversions into the thread's code page switch the
 // benchmark's thread to the locale of the code page they convert to.
+//
+// The windows build (scripts/bench-windows) has the same rows of ours, under
+// the same names, so that the two builds' runs can be set side by side; its
+// one peer is the platform itself ("win32", peers_win32.h).  There the
+// system code page is the Wine locale's, and the thread's follows
+// SetThreadLocale.  It counts neither heap nor page faults (see
+// heap_counter_win32.cpp and MinorFaults).
 #include <benchmark/benchmark.h>
 
-#include <locale.h>
-#include <sys/resource.h>
+#if defined(_WIN32)
+#  include <windows.h>
+#else
+#  include <locale.h>
+#  include <sys/resource.h>
+#endif
 #include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -33,18 +45,31 @@
 #include "Toolbelt.h"
 #include "heap_counter.h"
 #include "inputs.h"
-#include "peers.h"
+#if defined(_WIN32)
+#  include "peers_win32.h"
+#else
+#  include "peers.h"
+#endif
 #include "support/url_access.h"
 
 namespace {
 
 constexpr int kUtf8 = 65001;
+#if defined(_WIN32)
+// A thread locale whose ANSI code page CP_THREAD_ACP then is; 0 for none.
+using Locale = LCID;
+const Locale g_locale936 =
+    MAKELCID(MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED), SORT_DEFAULT);
+const Locale g_locale1252 = MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT);
+#else
+using Locale = locale_t;
 const char* const kLocale936 = "zh_CN.GBK";
 const char* const kLocale1252 = "en_US.CP1252";
 locale_t g_locale936;
 locale_t g_locale1252;
+#endif
 
-locale_t LocaleFor(unsigned cp) { return cp == 1252 ? g_locale1252 : g_locale936; }
+Locale LocaleFor(unsigned cp) { return cp == 1252 ? g_locale1252 : g_locale936; }
 
 // Output room for every implementation: the most any of them writes is three
 // bytes per input byte (encoding), and the decoders' peers keep their
@@ -58,7 +83,23 @@ char* Out() {
 // caller's buffer only then pay for finding its length.
 bool g_measuring = false;
 
-// The calling thread's C locale for the scope, which CP_THREAD_ACP follows.
+// The calling thread's locale for the scope, which CP_THREAD_ACP follows:
+// the C locale on linux, the thread locale on windows.
+#if defined(_WIN32)
+class ThreadLocale {
+public:
+    explicit ThreadLocale(Locale l) : saved_(GetThreadLocale()), set_(l && SetThreadLocale(l)) {}
+    ~ThreadLocale() {
+        if (set_) SetThreadLocale(saved_);
+    }
+    ThreadLocale(const ThreadLocale&) = delete;
+    ThreadLocale& operator=(const ThreadLocale&) = delete;
+
+private:
+    Locale saved_;
+    bool set_;
+};
+#else
 class ThreadLocale {
 public:
     explicit ThreadLocale(locale_t l) : saved_(l ? uselocale(l) : nullptr) {}
@@ -71,11 +112,45 @@ public:
 private:
     locale_t saved_;
 };
+#endif
 
+#if defined(_WIN32)
+// Windows counts a process's page faults (GetProcessMemoryInfo), but Wine
+// answers 0 for them whatever the process does: the windows rows have no
+// faults counter rather than a false one.
+constexpr bool kFaultsCounted = false;
+long MinorFaults() { return 0; }
+#else
+constexpr bool kFaultsCounted = true;
 long MinorFaults() {
     rusage u{};
     getrusage(RUSAGE_THREAD, &u);
     return u.ru_minflt;
+}
+#endif
+
+// Registers one benchmark.  Under Wine a thread's CPU time comes from the
+// kernel's clock ticks, in steps of 10 ms, and so would the rate Google
+// Benchmark derives from it; its real-time option would rename every row
+// ("/real_time"), which must stay the linux build's.  So the windows build
+// rates the bytes by the run's wall clock, which for the pinned,
+// single-threaded run is its time.
+template <class Body>
+benchmark::internal::Benchmark* Register(const std::string& name, Body body) {
+#if defined(_WIN32)
+    return benchmark::RegisterBenchmark(name.c_str(), [body](benchmark::State& state) {
+        const auto start = std::chrono::steady_clock::now();
+        body(state);
+        const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+        auto rate = state.counters.find("bytes_per_second");
+        if (rate != state.counters.end() && wall.count() > 0)
+            rate->second =
+                benchmark::Counter(rate->second.value / wall.count(), benchmark::Counter::kDefaults,
+                                   benchmark::Counter::kIs1024);
+    });
+#else
+    return benchmark::RegisterBenchmark(name.c_str(), body);
+#endif
 }
 
 // What one call of a row took, measured once, on the row's first run.
@@ -94,14 +169,14 @@ constexpr double kMinTime64M = 0.2;
 // gives its result's length in bytes.
 template <class F>
 void Add(const std::string& function, const std::string& impl, const std::string& kind,
-         const std::string& label, F f, locale_t locale = nullptr) {
+         const std::string& label, F f, Locale locale = Locale()) {
     const bench::Input& input = bench::GetInput(kind);
     for (const bench::Sized& sized : input.sizes) {
         const std::string name = function + "/" + impl + "/" + label + "/" + sized.label();
         const bench::Sized* s = &sized;
         auto footprint = std::make_shared<Footprint>();
-        benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(
-            name.c_str(), [s, f, locale, footprint](benchmark::State& state) {
+        benchmark::internal::Benchmark* b =
+            Register(name, [s, f, locale, footprint](benchmark::State& state) {
                 ThreadLocale scope(locale);
                 const std::vector<bench::Text>& texts = s->texts();
                 if (footprint->refused) {
@@ -133,9 +208,10 @@ void Add(const std::string& function, const std::string& impl, const std::string
                     benchmark::DoNotOptimize(f(texts[w]));
                     w = (w + 1) & mask;
                 }
-                state.counters["faults"] =
-                    benchmark::Counter(static_cast<double>(MinorFaults() - faults),
-                                       benchmark::Counter::kAvgIterations);
+                if (kFaultsCounted)
+                    state.counters["faults"] =
+                        benchmark::Counter(static_cast<double>(MinorFaults() - faults),
+                                           benchmark::Counter::kAvgIterations);
                 state.counters["peak_heap"] = footprint->peak_heap;
                 state.counters["result_bytes"] = footprint->result_bytes;
                 state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
@@ -172,6 +248,13 @@ void RegisterCodec() {
             benchmark::ClobberMemory();
             return OutLength();
         });
+#if defined(_WIN32)
+        Add("URL_GBK_Decode", "win32", kind, kind, [](const bench::Text& t) {
+            std::size_t n = bench::Win32Unescape(t.p, t.n, Out());
+            benchmark::ClobberMemory();
+            return n;
+        });
+#else
         Add("URL_GBK_Decode", "curl", kind, kind,
             [](const bench::Text& t) { return bench::CurlUnescape(t.p, t.n); });
         Add("URL_GBK_Decode", "boost", kind, kind, [](const bench::Text& t) {
@@ -179,10 +262,14 @@ void RegisterCodec() {
             benchmark::ClobberMemory();
             return n;
         });
+#endif
     }
     for (const char* kind : {"ascii", "formraw", "chinese", "latin1"}) {
         Add("URLEncode", "ours", kind, kind,
             [](const bench::Text& t) { return Keep(URLEncode(t.cs)); });
+#if !defined(_WIN32)
+        // No windows peer: UrlEscapeA leaves most punctuation and blanks as
+        // they are, which is not form encoding.
         Add("URLEncode", "curl", kind, kind,
             [](const bench::Text& t) { return bench::CurlEscape(t.p, t.n); });
         Add("URLEncode", "boost", kind, kind, [](const bench::Text& t) {
@@ -190,6 +277,7 @@ void RegisterCodec() {
             benchmark::ClobberMemory();
             return n;
         });
+#endif
     }
 }
 
@@ -213,6 +301,26 @@ std::string Label(const char* kind, unsigned cp) {
     return std::string(kind) + "@" + std::to_string(cp);
 }
 
+#if defined(_WIN32)
+// The platform's pipeline for one pair of code pages, made once for the run.
+bench::Win32Pipeline& Win32(unsigned from, unsigned to) {
+    static std::vector<std::unique_ptr<bench::Win32Pipeline>> open;
+    static std::vector<unsigned> keys;
+    const unsigned key = from * 100000 + to;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (keys[i] == key) return *open[i];
+    keys.push_back(key);
+    open.push_back(std::make_unique<bench::Win32Pipeline>(to, from));
+    return *open.back();
+}
+
+void AddConversionPeers(const std::string& function, const Conversion& c,
+                        const std::string& label) {
+    bench::Win32Pipeline* win32 = &Win32(c.from, c.to);
+    Add(function, "win32", c.kind, label,
+        [win32](const bench::Text& t) { return win32->Run(t.p, t.n); });
+}
+#else
 // The peers for one pair of code pages, opened once for the run.
 bench::IcuConverter& Icu(unsigned from, unsigned to,
                          bench::IcuConverter::Way way = bench::IcuConverter::kThroughUtf16) {
@@ -248,6 +356,7 @@ void AddConversionPeers(const std::string& function, const Conversion& c,
     Add(function, "iconv", c.kind, label,
         [iconv](const bench::Text& t) { return iconv->Run(t.p, t.n); });
 }
+#endif
 
 void RegisterConversions() {
     // Into the thread's code page: 936 for Chinese and ASCII text, 1252 for
@@ -293,6 +402,15 @@ void RegisterConversions() {
 // over its output does it).
 void AddDecoderPeers(const std::string& function, const char* kind, const std::string& label,
                      bool plus_as_space) {
+#if defined(_WIN32)
+    // UrlUnescapeA, then the platform's pipeline into 936.
+    bench::Win32Pipeline* win32 = &Win32(kUtf8, 936);
+    Add(function, "win32", kind, label, [plus_as_space, win32](const bench::Text& t) {
+        char* bytes = Out() + 2 * bench::kMaxBytes;  // the pipeline has buffers of its own
+        std::size_t n = bench::Win32Unescape(t.p, t.n, bytes, plus_as_space);
+        return win32->Run(bytes, n);
+    });
+#else
     bench::IcuConverter* icu = &Icu(kUtf8, 936);
     Add(function, "curl+icu", kind, label, [plus_as_space, icu](const bench::Text& t) {
         bench::CurlText decoded(t.p, t.n);
@@ -304,6 +422,7 @@ void AddDecoderPeers(const std::string& function, const char* kind, const std::s
         std::size_t n = bench::BoostDecode(t.p, t.n, bytes, plus_as_space);
         return icu->Run(bytes, n);
     });
+#endif
 }
 
 void RegisterDecoders() {
@@ -348,15 +467,29 @@ void RegisterUtf8Test() {
     for (const char* kind : {"chinese", "ascii", "latin1"}) {
         Add("URL_IS_UTF8", "ours", kind, kind,
             [](const bench::Text& t) { return Answer(HostUrlCode::URL_IS_UTF8(t.p)); });
+#if defined(_WIN32)
+        Add("URL_IS_UTF8", "win32", kind, kind, [](const bench::Text& t) {
+            benchmark::DoNotOptimize(bench::Win32StrictUtf16Length(t.p, t.n));
+            return Answer(true);
+        });
+#else
         Add("URL_IS_UTF8", "icu", kind, kind, [](const bench::Text& t) {
             benchmark::DoNotOptimize(bench::IcuStrictUtf16Length(t.p, t.n));
             return Answer(true);
         });
+#endif
     }
     // Escaped text: the peers decode first.
     for (const char* kind : {"dense", "form", "form25"}) {
         Add("URL_IS_UTF8", "ours", kind, kind,
             [](const bench::Text& t) { return Answer(HostUrlCode::URL_IS_UTF8(t.p)); });
+#if defined(_WIN32)
+        Add("URL_IS_UTF8", "win32", kind, kind, [](const bench::Text& t) {
+            std::size_t n = bench::Win32Unescape(t.p, t.n, Out());
+            benchmark::DoNotOptimize(bench::Win32StrictUtf16Length(Out(), n));
+            return Answer(true);
+        });
+#else
         Add("URL_IS_UTF8", "curl+icu", kind, kind, [](const bench::Text& t) {
             bench::CurlText decoded(t.p, t.n);
             benchmark::DoNotOptimize(bench::IcuStrictUtf16Length(decoded.data(), decoded.size()));
@@ -367,6 +500,7 @@ void RegisterUtf8Test() {
             benchmark::DoNotOptimize(bench::IcuStrictUtf16Length(Out(), n));
             return Answer(true);
         });
+#endif
     }
 }
 
@@ -402,37 +536,51 @@ void CheckDecoders() {
             std::vector<char> ours(t.n + 1);
             HostUrlCode::URL_GBK_Decode(t.p, ours.data());
             const std::string bytes(ours.data());
+            std::string plus = bytes;
+            std::replace(plus.begin(), plus.end(), '+', ' ');
+#if defined(_WIN32)
+            std::size_t n = bench::Win32Unescape(t.p, t.n, Out());
+            Expect(Str(Out(), n) == bytes, "UrlUnescapeA of " + where);
+            n = bench::Win32Unescape(t.p, t.n, Out(), true);
+            Expect(Str(Out(), n) == plus, "UrlUnescapeA with '+' as a blank of " + where);
+
+            // What the decoders' peer gives: the decoded bytes, '+' as it
+            // takes it, converted by the platform's pipeline.
+            bench::Win32Pipeline& pipeline = Win32(kUtf8, 936);
+            const std::string peer = "win32 decode of " + where;
+#else
             std::string curl;
             bench::CurlUnescape(t.p, t.n, &curl);
             Expect(curl == bytes, "curl unescape of " + where);
             std::size_t n = bench::BoostDecode(t.p, t.n, Out());
             Expect(Str(Out(), n) == bytes, "Boost.URL decode of " + where);
-            std::string plus = bytes;
-            std::replace(plus.begin(), plus.end(), '+', ' ');
             n = bench::BoostDecode(t.p, t.n, Out(), true);
             Expect(Str(Out(), n) == plus, "Boost.URL decode with '+' as a blank of " + where);
 
             // What the decoders' peers give: the decoded bytes, '+' as they
             // take it, converted by the ICU pipeline.
-            bench::IcuConverter& icu = Icu(kUtf8, 936);
-            n = icu.Run(bytes.data(), bytes.size());
-            const std::string kept = Str(icu.out(), n);
-            n = icu.Run(plus.data(), plus.size());
-            const std::string blanks = Str(icu.out(), n);
+            bench::IcuConverter& pipeline = Icu(kUtf8, 936);
+            const std::string peer = "curl+ICU decode of " + where;
+#endif
+            n = pipeline.Run(bytes.data(), bytes.size());
+            const std::string kept = Str(pipeline.out(), n);
+            n = pipeline.Run(plus.data(), plus.size());
+            const std::string blanks = Str(pipeline.out(), n);
 
             CStringT out;
             CUrlCode::URL_Decode(t.p, out);
-            Expect(Str(out) == blanks, "curl+ICU decode of " + where + " (URL_Decode)");
+            Expect(Str(out) == blanks, peer + " (URL_Decode)");
             CStringT utf8;
             Expect(HostUrlCode::URL_UTF8_Decode(t.p, utf8) && Str(utf8) == kept,
-                   "curl+ICU decode of " + where + " (URL_UTF8_Decode)");
+                   peer + " (URL_UTF8_Decode)");
             ThreadLocale scope(g_locale936);
-            Expect(Str(UrlDecode(t.p)) == kept, "curl+ICU decode of " + where + " (UrlDecode)");
-            Expect(URLDecode(t.str) == blanks, "curl+ICU decode of " + where + " (URLDecode)");
+            Expect(Str(UrlDecode(t.p)) == kept, peer + " (UrlDecode)");
+            Expect(URLDecode(t.str) == blanks, peer + " (URLDecode)");
         });
     }
 }
 
+#if !defined(_WIN32)
 // What curl's escape gives, from ours: curl keeps '-', '.', '_' and '~' and
 // writes a blank as %20, where ours escapes the four and gives '+'.
 std::string AsCurlEscapes(const std::string& ours) {
@@ -467,6 +615,7 @@ void CheckEncoder() {
         });
     }
 }
+#endif
 
 void CheckConversions() {
     auto check = [](const Conversion& c) {
@@ -474,6 +623,11 @@ void CheckConversions() {
             const std::string where = text + "@" + std::to_string(c.to);
             const std::string ours =
                 Str(UTF8Convert(t.cs, static_cast<int>(c.from), static_cast<int>(c.to)));
+#if defined(_WIN32)
+            bench::Win32Pipeline& win32 = Win32(c.from, c.to);
+            std::size_t n = win32.Run(t.p, t.n);
+            Expect(Str(win32.out(), n) == ours, "win32 conversion of " + where);
+#else
             for (auto way : {bench::IcuConverter::kThroughUtf16, bench::IcuConverter::kConvertEx}) {
                 bench::IcuConverter& icu = Icu(c.from, c.to, way);
                 std::size_t n = icu.Run(t.p, t.n);
@@ -485,6 +639,7 @@ void CheckConversions() {
             bench::IconvConverter& iconv = Iconv(c.from, c.to);
             std::size_t n = iconv.Run(t.p, t.n);
             Expect(Str(iconv.out(), n) == ours, "iconv conversion of " + where);
+#endif
             if (c.from != kUtf8) return;
             {
                 ThreadLocale scope(LocaleFor(c.to));
@@ -503,11 +658,15 @@ void CheckConversions() {
 }
 
 // URL_IS_UTF8's answer from first principles, on the decoded bytes up to the
-// first byte 0: ICU finds them well-formed, and every byte above 0x7F is in a
-// three-byte sequence.
+// first byte 0: ICU (on windows the platform) finds them well-formed, and
+// every byte above 0x7F is in a three-byte sequence.
 bool Utf8Reference(const std::string& decoded) {
     const std::string text = decoded.substr(0, decoded.find('\0'));
+#if defined(_WIN32)
+    if (bench::Win32StrictUtf16Length(text.data(), text.size()) < 0) return false;
+#else
     if (bench::IcuStrictUtf16Length(text.data(), text.size()) < 0) return false;
+#endif
     bool wide = false;
     for (std::size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -526,22 +685,46 @@ bool Utf8Reference(const std::string& decoded) {
 void CheckUtf8Test() {
     for (const char* kind : {"chinese", "ascii", "latin1", "dense", "form", "form25"}) {
         EachText(kind, [](const bench::Text& t, const std::string& where) {
+#if defined(_WIN32)
+            std::string decoded(t.n + 1, '\0');
+            decoded.resize(bench::Win32Unescape(t.p, t.n, &decoded[0]));
+#else
             std::string decoded;
             bench::CurlUnescape(t.p, t.n, &decoded);
+#endif
             Expect(HostUrlCode::URL_IS_UTF8(t.p) == Utf8Reference(decoded),
-                   "URL_IS_UTF8 of " + where + " (ICU's check and a scan for sequence lengths)");
+                   "URL_IS_UTF8 of " + where + " (a strict check and a scan for sequence lengths)");
         });
     }
 }
 
 void Check() {
     CheckDecoders();
-    CheckEncoder();
+#if !defined(_WIN32)
+    CheckEncoder();  // no windows peer form-encodes; the linux run checks ours
+#endif
     CheckConversions();
     CheckUtf8Test();
 }
 
-bool SetUpLocales() {
+#if defined(_WIN32)
+bool MakeLocales() {
+    // Wine gives a process the ANSI code page of its Unix locale's language,
+    // read at its start: scripts/bench-windows starts it in zh_CN.UTF-8.
+    if (GetACP() != 936) {
+        std::fprintf(stderr,
+                     "text_bench: the system ANSI code page is %u, not 936: run it under a\n"
+                     "  Chinese (PRC) system locale (under Wine: LANG=zh_CN.UTF-8 "
+                     "LC_ALL=zh_CN.UTF-8, as scripts/bench-windows does)\n",
+                     GetACP());
+        return false;
+    }
+    return true;
+}
+const char* const kLocale936 = "the system locale";
+const char* const kLocale1252 = "the thread locale 0x0409";
+#else
+bool MakeLocales() {
     // The system ANSI code page is read from the environment once, on first
     // use: it must be set before anything converts.
     setenv("LC_ALL", kLocale936, 1);
@@ -555,10 +738,16 @@ bool SetUpLocales() {
                      kLocale936, kLocale1252);
         return false;
     }
+    return true;
+}
+#endif
+
+bool SetUpLocales() {
+    if (!MakeLocales()) return false;
     CStringT out;
     HostUrlCode::ConvertUtf8ToANSI(CStringT("\xE4\xB8\xAD"), out);
     if (out != "\xD6\xD0") {
-        std::fprintf(stderr, "text_bench: the system ANSI code page is not 936 under LC_ALL=%s\n",
+        std::fprintf(stderr, "text_bench: the system ANSI code page is not 936 under %s\n",
                      kLocale936);
         return false;
     }
@@ -598,6 +787,7 @@ int main(int argc, char** argv) {
     }
     benchmark::AddCustomContext(
         "heap counter", bench::HeapCounted() ? "counting" : "not counting (peak_heap is 0)");
+    if (!kFaultsCounted) benchmark::AddCustomContext("faults", "not counted (no faults counter)");
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
