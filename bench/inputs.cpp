@@ -282,6 +282,13 @@ Input Build(const std::string& kind) {
     in.sizes.emplace_back(kind, "1M", std::size_t(1) << 20, 1, seed + 2);
     in.sizes.emplace_back(kind, "64M", kMaxBytes, 1, seed + 3);
     in.sizes.emplace_back(kind, "win4K", kWindowBytes, kWindows, seed + 100);
+#if !defined(_WIN32)
+    // 1 MiB texts read from memory, as the 64 MiB one is, for setting the
+    // two side by side: a single 1 MiB text stays in the cache from call to
+    // call.  Left out of the 32-bit windows run, whose address space would
+    // not hold them beside the other inputs.
+    in.sizes.emplace_back(kind, "win1M", kLargeWindowBytes, kLargeWindows, seed + 200);
+#endif
     return in;
 }
 

@@ -32,8 +32,10 @@ class Sized {
 public:
     Sized(std::string kind, std::string label, std::size_t bytes, std::size_t count,
           unsigned long long seed);
-    const std::string& label() const { return label_; }  // "64", "4K", "1M", "64M", "win4K"
-    std::size_t bytes() const { return bytes_; }         // the bytes of every text
+    const std::string& label() const {
+        return label_;
+    }                                             // "64", "4K", "1M", "64M", "win4K", "win1M"
+    std::size_t bytes() const { return bytes_; }  // the bytes of every text
     const std::vector<Text>& texts() const;
 
 private:
@@ -48,6 +50,10 @@ private:
 
 constexpr std::size_t kWindowBytes = 4096;
 constexpr std::size_t kWindows = 256;
+// win1M (linux): kLargeWindows texts of 1 MiB, 64 MiB in all, more than the
+// caches hold.
+constexpr std::size_t kLargeWindowBytes = std::size_t(1) << 20;
+constexpr std::size_t kLargeWindows = 64;
 
 // The text kinds:
 //   ascii        plain ASCII query text (field=value&..., no '%', no '+')

@@ -29,7 +29,7 @@ from collections import OrderedDict
 import report_common
 from report_common import describe, fmt, median_runs, name_parts
 
-SIZES = ["64", "4K", "1M", "64M", "win4K"]
+SIZES = ["64", "4K", "1M", "64M", "win4K", "win1M"]
 
 CONVERSIONS = ("Utf8ToStringT", "UTF8Convert", "ConvertUtf8ToANSI")
 DECODERS = ("URL_GBK_Decode", "UrlDecode", "URLDecode", "URL_Decode", "URL_UTF8_Decode")
@@ -63,8 +63,9 @@ INPUTS = OrderedDict([
 ])
 ESCAPE_KEYS = {"form": "form input: bytes in escapes", "form25": "form25 input: bytes in escapes"}
 DESCRIBED_KEYS = ("checks", "heap counter", "curl escape refuses")
-SIZE_TEXT = ("64 B, 4 KiB, 1 MiB and 64 MiB (one text each), and win4K: 256 texts of 4 KiB "
-             "laid end to end, a different one each call")
+SIZE_TEXT = ("64 B, 4 KiB, 1 MiB and 64 MiB (one text each), win4K: 256 texts of 4 KiB "
+             "laid end to end, a different one each call, and win1M (linux): 64 texts of 1 MiB "
+             "the same way, so that each call reads its input from memory, as at 64 MiB")
 
 SCALING_LIMIT = 1.3
 MEMORY_LIMIT = 1.0
@@ -242,32 +243,42 @@ def table(runs, windows=None):
     add("")
     add("### Cost per byte at 64 MiB against 1 MiB (ours; met at <= %gx)" % SCALING_LIMIT)
     add("")
-    head = ["function", "input", "ours 1M MB/s", "ours 64M MB/s",
-            "64M / 1M cost per byte" + (" (run 1 / run 2)" if both else ""), "faults / call at 64M",
-            "met", "memcpy's 64M / 1M"]
+    add("The 1 MiB side is win1M: 1 MiB texts read from memory, as the 64 MiB one is, so that "
+        "the ratio shows what a text of 64 MiB costs more than one of 1 MiB (its blocks, their "
+        "page faults), not the caches. The single 1 MiB text, which stays in the cache, is "
+        "beside it, with memcpy's ratio on that text as the bound.")
+    add("")
+    head = ["function", "input", "ours win1M MB/s", "ours 64M MB/s",
+            "64M / win1M cost per byte" + (" (run 1 / run 2)" if both else ""),
+            "faults / call at 64M", "met", "ours 1M (cached) MB/s", "64M / 1M (cached)",
+            "memcpy's 64M / 1M (cached)"]
     add("| " + " | ".join(head) + " |")
     add("|" + "|".join("---" for _ in head) + "|")
+
+    def cost_ratios(small, large):
+        out = []
+        for r in runs:
+            a, b = r.mbs(small), r.mbs(large)
+            out.append(a / b if a and b else None)
+        return out
+
     for function in FUNCTIONS:
         for kind in sorted(functions.get(function, ()), key=kind_order):
-            small = (function, "ours", kind, "1M")
+            window = (function, "ours", kind, "win1M")
+            cached = (function, "ours", kind, "1M")
             large = (function, "ours", kind, "64M")
-            if first.mbs(small) is None or first.mbs(large) is None:
+            if first.mbs(window) is None or first.mbs(large) is None:
                 continue
-            ratios = []
-            for r in runs:
-                a, b = r.mbs(small), r.mbs(large)
-                ratios.append(a / b if a and b else None)
+            ratios = cost_ratios(window, large)
             ok = all(x is not None and x <= SCALING_LIMIT for x in ratios)
-            # memcpy of the same bytes, as a bound: 1 MiB lives in the cache
-            # and 64 MiB in memory, which no function can beat.
             base = kind.split("@")[0]
-            copy = [r.mbs(("memcpy", "memcpy", base, "1M")) for r in runs]
-            copy_large = [r.mbs(("memcpy", "memcpy", base, "64M")) for r in runs]
-            copy_ratios = [a / b if a and b else None for a, b in zip(copy, copy_large)]
+            copy_ratios = cost_ratios(("memcpy", "memcpy", base, "1M"),
+                                      ("memcpy", "memcpy", base, "64M"))
             add("| " + " | ".join([
-                function, kind, fmt(first.mbs(small)), fmt(first.mbs(large)), ratio_text(ratios),
+                function, kind, fmt(first.mbs(window)), fmt(first.mbs(large)), ratio_text(ratios),
                 faults_text(first.counter(large, "faults")),
-                tally.count(ok, "%s %s 64M/1M" % (function, kind)), ratio_text(copy_ratios)]) + " |")
+                tally.count(ok, "%s %s 64M/1M" % (function, kind)), fmt(first.mbs(cached)),
+                ratio_text(cost_ratios(cached, large)), ratio_text(copy_ratios)]) + " |")
 
     refused = sorted(set("/".join(k) for r in runs for k in r.errors))
     if refused:
@@ -283,7 +294,8 @@ def faults_text(faults):
 
 
 def input_bytes(size):
-    return {"64": 64, "4K": 4096, "1M": 1 << 20, "64M": 64 << 20, "win4K": 4096}[size]
+    return {"64": 64, "4K": 4096, "1M": 1 << 20, "64M": 64 << 20, "win4K": 4096,
+            "win1M": 1 << 20}[size]
 
 
 def report(datas, repetitions, windows_data, seconds):
