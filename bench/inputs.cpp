@@ -1,9 +1,14 @@
 #include "inputs.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <stdexcept>
+#include <utility>
+
+#include <iconv.h>
 
 namespace bench {
 namespace {
@@ -69,18 +74,33 @@ std::string FormEncode(const std::string& raw) {
     return out;
 }
 
+// How often a phrase of form text holds what its encoding escapes: per
+// word, a punctuation mark (3 bytes escaped), a Latin-1 letter (6) or an
+// ideograph (9).
+struct Density {
+    double punct;
+    double latin;
+    double ideograph;
+};
+
+// About 10% of the encoded bytes in escapes, as a form of mostly plain words
+// sends.
+constexpr Density kForm{0.22, 0.015, 0.015};
+// About 25%: punctuation after most words and a non-ASCII letter every few.
+constexpr Density kForm25{0.55, 0.065, 0.055};
+
 // A phrase of form text: words and blanks, now and then punctuation, a
 // Latin-1 letter or an ideograph.
-std::string FormPhrase(Random& r) {
+std::string FormPhrase(Random& r, const Density& d = kForm) {
     static const char punct[] = ",.!?:/@()'-";
     std::string s;
     unsigned words = 1 + r.Below(6);
     for (unsigned i = 0; i < words; ++i) {
         if (i) s += ' ';
         s += Word(r);
-        if (r.Chance(0.22)) s += punct[r.Below(sizeof punct - 1)];
-        if (r.Chance(0.015)) AppendUtf8(s, 0xE9);
-        if (r.Chance(0.015)) AppendUtf8(s, Ideograph(r));
+        if (r.Chance(d.punct)) s += punct[r.Below(sizeof punct - 1)];
+        if (r.Chance(d.latin)) AppendUtf8(s, 0xE9);
+        if (r.Chance(d.ideograph)) AppendUtf8(s, Ideograph(r));
     }
     return s;
 }
@@ -96,6 +116,8 @@ std::string Unit(const std::string& kind, Random& r) {
         s += '&';
     } else if (kind == "form") {
         s = Word(r) + "=" + FormEncode(FormPhrase(r)) + "&";
+    } else if (kind == "form25") {
+        s = Word(r) + "=" + FormEncode(FormPhrase(r, kForm25)) + "&";
     } else if (kind == "formraw") {
         s = FormPhrase(r) + " ";
     } else if (kind == "dense") {
@@ -154,42 +176,119 @@ std::uint64_t Seed(const std::string& kind) {
     return h;
 }
 
-Sized Make(const std::string& label, const std::vector<std::string>& texts) {
-    Sized s;
-    s.label = label;
-    s.bytes = texts.front().size();
-    std::size_t total = 0;
-    for (const std::string& t : texts) total += t.size() + 1;
-    s.storage.resize(total);
-    std::size_t at = 0;
-    for (const std::string& t : texts) {
-        std::memcpy(s.storage.data() + at, t.c_str(), t.size() + 1);
-        at += t.size() + 1;
+// The kinds held in a code page: the UTF-8 kind they are made from and the
+// code page.
+struct Encoded {
+    const char* kind;
+    const char* base;
+    const char* iconv_name;
+    unsigned code_page;
+};
+const Encoded kEncoded[] = {{"latin1-1252", "latin1", "CP1252", 1252},
+                            {"chinese-936", "chinese", "CP936", 936}};
+
+const Encoded* FindEncoded(const std::string& kind) {
+    for (const Encoded& e : kEncoded)
+        if (kind == e.kind) return &e;
+    return nullptr;
+}
+
+// The bytes of a whole number of characters that fit in size: in 936 a byte
+// from 0x81 up leads a pair; 1252 has one byte a character.
+std::size_t CharacterPrefix(const std::string& s, std::size_t size, unsigned code_page) {
+    if (code_page != 936) return std::min(size, s.size());
+    std::size_t i = 0;
+    while (i < s.size()) {
+        std::size_t step = static_cast<unsigned char>(s[i]) >= 0x81 ? 2 : 1;
+        if (i + step > size) break;
+        i += step;
     }
-    at = 0;
-    for (const std::string& t : texts) {
-        const char* p = s.storage.data() + at;
-        s.texts.push_back(Text{p, t.size(), CStringT(p, static_cast<int>(t.size())), t});
-        at += t.size() + 1;
-    }
-    return s;
+    return i;
+}
+
+// The UTF-8 text of the base kind, converted whole with iconv, cut to a
+// whole number of characters and made up to size with ASCII letters as
+// Generate does.  Neither code page takes more bytes than UTF-8 for these
+// characters, so twice the size in UTF-8 always gives enough.
+std::string GenerateEncoded(const Encoded& e, std::uint64_t seed, std::size_t size) {
+    const std::string utf8 = Generate(e.base, seed, 2 * size);
+    iconv_t cd = iconv_open(e.iconv_name, "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw std::runtime_error(std::string("iconv has no ") + e.iconv_name);
+    std::string out(utf8.size(), '\0');
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t in_left = utf8.size();
+    char* o = &out[0];
+    std::size_t out_left = out.size();
+    const std::size_t r = iconv(cd, &in, &in_left, &o, &out_left);
+    const int err = errno;
+    iconv_close(cd);
+    if (r == static_cast<std::size_t>(-1))
+        throw std::runtime_error(std::string("iconv cannot convert the ") + e.base + " text to " +
+                                 e.iconv_name + ": " + std::strerror(err));
+    out.resize(out.size() - out_left);
+    out.resize(CharacterPrefix(out, size, e.code_page));
+    Random pad(seed ^ 0xA5A5A5A5u);
+    while (out.size() < size) out += static_cast<char>('a' + pad.Below(26));
+    return out;
+}
+
+std::string GenerateAny(const std::string& kind, std::uint64_t seed, std::size_t size) {
+    if (const Encoded* e = FindEncoded(kind)) return GenerateEncoded(*e, seed, size);
+    return Generate(kind, seed, size);
 }
 
 Input Build(const std::string& kind) {
-    const std::uint64_t seed = Seed(kind);
+    // An encoded kind has its base kind's seeds, so that it holds the same
+    // text.
+    const Encoded* e = FindEncoded(kind);
+    const std::uint64_t seed = Seed(e ? e->base : kind);
+    if (!e) {
+        Random probe(seed);
+        Unit(kind, probe);  // an unknown kind fails here, not at its first use
+    }
     Input in;
     in.name = kind;
-    in.sizes.push_back(Make("64", {Generate(kind, seed, 64)}));
-    in.sizes.push_back(Make("4K", {Generate(kind, seed + 1, 4096)}));
-    in.sizes.push_back(Make("1M", {Generate(kind, seed + 2, kMaxBytes)}));
-    std::vector<std::string> windows;
-    for (std::size_t i = 0; i < kWindows; ++i)
-        windows.push_back(Generate(kind, seed + 100 + i, kWindowBytes));
-    in.sizes.push_back(Make("win4K", windows));
+    in.sizes.emplace_back(kind, "64", 64, 1, seed);
+    in.sizes.emplace_back(kind, "4K", 4096, 1, seed + 1);
+    in.sizes.emplace_back(kind, "1M", std::size_t(1) << 20, 1, seed + 2);
+    in.sizes.emplace_back(kind, "64M", kMaxBytes, 1, seed + 3);
+    in.sizes.emplace_back(kind, "win4K", kWindowBytes, kWindows, seed + 100);
     return in;
 }
 
 }  // namespace
+
+Sized::Sized(std::string kind, std::string label, std::size_t bytes, std::size_t count,
+             unsigned long long seed)
+    : kind_(std::move(kind)), label_(std::move(label)), bytes_(bytes), count_(count), seed_(seed) {}
+
+const std::vector<Text>& Sized::texts() const {
+    if (!texts_.empty()) return texts_;
+    texts_.reserve(count_);
+    if (count_ == 1) {
+        // One text: its std::string is its char form too, so that a 64 MiB
+        // text is held twice, not three times.
+        std::string t = GenerateAny(kind_, seed_, bytes_);
+        CStringT cs(t.data(), static_cast<int>(t.size()));
+        texts_.push_back(Text{nullptr, t.size(), std::move(cs), std::move(t)});
+        texts_.back().p = texts_.back().str.c_str();
+        return texts_;
+    }
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < count_; ++i) texts.push_back(GenerateAny(kind_, seed_ + i, bytes_));
+    std::size_t total = 0;
+    for (const std::string& t : texts) total += t.size() + 1;
+    storage_.resize(total);
+    std::size_t at = 0;
+    for (const std::string& t : texts) {
+        std::memcpy(storage_.data() + at, t.c_str(), t.size() + 1);
+        const char* p = storage_.data() + at;
+        texts_.push_back(Text{p, t.size(), CStringT(p, static_cast<int>(t.size())), t});
+        at += t.size() + 1;
+    }
+    return texts_;
+}
 
 const Input& GetInput(const std::string& name) {
     // Built on first use and kept for the run: the benchmarks hold pointers

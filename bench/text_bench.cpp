@@ -67,18 +67,19 @@ void Add(const std::string& function, const std::string& impl, const std::string
          const std::string& label, F f, locale_t locale = nullptr) {
     const bench::Input& input = bench::GetInput(kind);
     for (const bench::Sized& sized : input.sizes) {
-        const std::string name = function + "/" + impl + "/" + label + "/" + sized.label;
+        const std::string name = function + "/" + impl + "/" + label + "/" + sized.label();
         const bench::Sized* s = &sized;
         benchmark::RegisterBenchmark(name.c_str(), [s, f, locale](benchmark::State& state) {
             ThreadLocale scope(locale);
-            const std::size_t mask = s->texts.size() - 1;  // a power of two
+            const std::vector<bench::Text>& texts = s->texts();
+            const std::size_t mask = texts.size() - 1;  // a power of two
             std::size_t w = 0;
             for (auto _ : state) {
-                f(s->texts[w]);
+                f(texts[w]);
                 w = (w + 1) & mask;
             }
             state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                                    static_cast<int64_t>(s->bytes));
+                                    static_cast<int64_t>(s->bytes()));
         });
     }
 }
@@ -261,8 +262,8 @@ std::string Str(const char* p, std::size_t n) { return std::string(p, n); }
 void Check() {
     for (const char* kind : {"ascii", "form", "dense"}) {
         for (const bench::Sized& s : bench::GetInput(kind).sizes) {
-            const bench::Text& t = s.texts[s.texts.size() / 2];
-            const std::string where = std::string(kind) + "/" + s.label;
+            const bench::Text& t = s.texts()[s.texts().size() / 2];
+            const std::string where = std::string(kind) + "/" + s.label();
             std::vector<char> ours(t.n + 1);
             HostUrlCode::URL_GBK_Decode(t.p, ours.data());
             const std::string mine(ours.data());
@@ -284,8 +285,8 @@ void Check() {
     for (Conversion c :
          {Conversion{"chinese", 936}, Conversion{"ascii", 936}, Conversion{"latin1", 1252}}) {
         for (const bench::Sized& s : bench::GetInput(c.kind).sizes) {
-            const bench::Text& t = s.texts.front();
-            const std::string where = Label(c.kind, c.cp) + "/" + s.label;
+            const bench::Text& t = s.texts().front();
+            const std::string where = Label(c.kind, c.cp) + "/" + s.label();
             CStringT mine = UTF8Convert(t.cs, kUtf8, static_cast<int>(c.cp));
             std::size_t n = Icu(c.cp).Run(t.p, t.n);
             Expect(Str(Icu(c.cp).out(), n) == mine.GetString(), "ICU conversion of " + where);
@@ -297,7 +298,7 @@ void Check() {
         }
     }
     for (const char* kind : {"chinese", "ascii", "dense"}) {
-        const bench::Text& t = bench::GetInput(kind).sizes[1].texts.front();
+        const bench::Text& t = bench::GetInput(kind).sizes[1].texts().front();
         std::string raw;
         bench::CurlUnescape(t.p, t.n, &raw);
         const bool icu = bench::IcuStrictUtf16Length(raw.data(), raw.size()) >= 0;
@@ -345,7 +346,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
 
-    for (const char* kind : {"ascii", "form", "dense", "formraw", "chinese", "latin1"})
+    for (const char* kind : {"ascii", "form", "form25", "dense", "formraw", "chinese", "latin1",
+                             "latin1-1252", "chinese-936"})
         AddMemcpy(kind);
     RegisterCodec();
     RegisterConversions();
@@ -355,10 +357,12 @@ int main(int argc, char** argv) {
     Check();
     benchmark::AddCustomContext(
         "checks", g_mismatches ? std::to_string(g_mismatches) + " mismatches" : "peers agree");
-    char share[32];
-    std::snprintf(share, sizeof share, "%.1f%%",
-                  100.0 * bench::EscapedShare(bench::GetInput("form").sizes[2].texts[0].str));
-    benchmark::AddCustomContext("form input: bytes in escapes", share);
+    for (const char* kind : {"form", "form25"}) {
+        char share[32];
+        std::snprintf(share, sizeof share, "%.1f%%",
+                      100.0 * bench::EscapedShare(bench::GetInput(kind).sizes[2].texts()[0].str));
+        benchmark::AddCustomContext(std::string(kind) + " input: bytes in escapes", share);
+    }
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
