@@ -103,9 +103,14 @@ __attribute__((always_inline)) inline bool DecodeBlock(const unsigned char*& in,
         return true;
     };
     if (step() && marks && step() && marks) {
-        // A third escape in one block: escapes that follow one another go
-        // faster through the word loops, one by one.
-        limit = static_cast<unsigned>(__builtin_ctz(marks));
+        const unsigned rest = marks & (marks - 1);
+        if (rest & (rest - 1)) {
+            // Five escapes or more in one block: a run of escapes, which
+            // the word loops take faster, one after the other.
+            limit = static_cast<unsigned>(__builtin_ctz(marks));
+        } else if (step()) {
+            step();
+        }
     }
     if (limit < 16) {
         out += limit - skip - 2 * j;
@@ -122,11 +127,11 @@ __attribute__((always_inline)) inline bool DecodeBlock(const unsigned char*& in,
 // Decodes from in, a block of 16 bytes at a time, the text and the escapes
 // that every decoder reads alike: '%' with two hex digits that make a byte
 // other than 0.  Stops at the first '%' that is anything else, which each
-// decoder treats by its own rule, at an escape that follows two others in
-// one block, or where less than kReach bytes are left; leaves in there and
-// out past the bytes written.  The form decoder's blocks (form true) also
-// make every '+' of the text a blank and stop at a byte 0, which ends its
-// text; the others are given text without one.
+// decoder treats by its own rule, at the third escape of a block that
+// holds five or more (a run), or where less than kReach bytes are left;
+// leaves in there and out past the bytes written.  The form decoder's
+// blocks (form true) also make every '+' of the text a blank and stop at a
+// byte 0, which ends its text; the others are given text without one.
 //
 // Whole vectors are stored, past the last byte written but never past the
 // place in the output of the input's last byte (decoding never lengthens):
@@ -189,9 +194,19 @@ inline void DecodeEscapeBlocks(const unsigned char*& in, const unsigned char* en
     }
 }
 
+// Copies the whole blocks of 16 among the len bytes at text to out (which
+// may be text itself), every '+' a blank, and gives how many bytes that is.
+inline std::size_t CopyPlusAsBlankBlocks(const char* text, std::size_t len, char* out) noexcept {
+    std::size_t i = 0;
+    for (; i + 16 <= len; i += 16) Store(out + i, PlusAsBlank(Load(text + i), true));
+    return i;
+}
+
 #else
 
 constexpr bool kAvailable = false;
+
+inline std::size_t CopyPlusAsBlankBlocks(const char*, std::size_t, char*) noexcept { return 0; }
 
 // Never called where kAvailable is false: the decoders' word loops do all.
 inline void DecodeEscapeBlocks(const unsigned char*&, const unsigned char*, char*&, bool) noexcept {

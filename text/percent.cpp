@@ -172,4 +172,20 @@ std::size_t DecodeFormEscapes(const char* text, std::size_t size, char* dst, Sca
     return static_cast<std::size_t>(out - dst);
 }
 
+void CopyPlusAsBlank(const char* text, std::size_t len, char* out, Scan scan) noexcept {
+    // Up to the first '+' the text is copied as it is, by the C library.
+    const void* plus = std::memchr(text, '+', len);
+    std::size_t i = plus ? static_cast<std::size_t>(static_cast<const char*>(plus) - text) : len;
+    if (out != text) std::memcpy(out, text, i);
+    if (VectorBlocks(scan)) i += escape_blocks::CopyPlusAsBlankBlocks(text + i, len - i, out + i);
+    // '+' ^ ' ' flips one bit: the marks of the '+' bytes, moved down to
+    // that bit, turn them into blanks and leave every other byte alone.
+    constexpr unsigned kFlip = '+' ^ ' ';
+    for (; i + word::kBytes <= len; i += word::kBytes) {
+        const word::Word w = word::Load(text + i);
+        word::Store(out + i, w ^ ((word::BytesEqual(w, '+') >> 7) * kFlip));
+    }
+    for (; i < len; ++i) out[i] = text[i] == '+' ? ' ' : text[i];
+}
+
 }  // namespace toolbelt

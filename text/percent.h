@@ -134,6 +134,11 @@ std::size_t DecodeHexEscapes(const char* src, std::size_t n, char* dst,
 std::size_t DecodeFormEscapes(const char* text, std::size_t size, char* dst,
                               Scan scan = Scan::kBest) noexcept;
 
+// Copies len bytes from text to out (which may be text itself), every '+'
+// a blank: URL_Decode's blanks, made after its conversion.
+void CopyPlusAsBlank(const char* text, std::size_t len, char* out,
+                     Scan scan = Scan::kBest) noexcept;
+
 }  // namespace toolbelt
 
 #endif

@@ -169,7 +169,10 @@ TEST_F(PercentScans, BlocksStopAtTheFirstIrregularByte) {
         {"a '%' without digits", true, "%41%%41" + pad, 3, "A"},
         {"an escape of byte 0", false, "xy%41%00" + pad, 5, "xyA"},
         {"a byte 0 of form text", true, std::string("abc\0", 4) + pad, 3, "abc"},
-        {"a third escape in one block", false, "%41%42x%43" + pad, 7, "ABx"},
+        {"four escapes in one block", false, "%41%42x%43%44" + pad, 32,
+         "ABxCD" + pad.substr(0, 19)},
+        // A run: the word loops go on from its third escape.
+        {"five escapes in one block", false, "%41%42%43%44%45x" + pad, 6, "AB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,5 +200,27 @@ TEST_F(PercentScans, BlocksMakeBlanksOfPlusOnlyWhenAsked) {
         // its 16 bytes and nothing after them.
         const char plus = blank ? ' ' : '+';
         EXPECT_EQ(written, std::string("a") + plus + "b+" + plus + "c" + std::string(8, plus));
+    }
+}
+
+// URL_Decode's blanks: both scans, into a block of their own and in place,
+// against the plain replacement, at every length around the vector blocks.
+TEST(PlusAsBlankScans, AgreeWithReplacingEveryPlus) {
+    std::mt19937 random(7);
+    for (Scan scan : {Scan::kBest, Scan::kWords}) {
+        for (std::size_t length = 0; length <= 100; ++length) {
+            std::string text(length, 'a');
+            for (char& c : text) c = "++a+ b\x80%"[random() % 8];
+            std::string expected = text;
+            for (char& c : expected)
+                if (c == '+') c = ' ';
+            SCOPED_TRACE(Hex(text));
+            std::string out(length, '#');
+            toolbelt::CopyPlusAsBlank(text.data(), length, &out[0], scan);
+            EXPECT_EQ(Hex(out), Hex(expected));
+            std::string in_place = text;
+            toolbelt::CopyPlusAsBlank(in_place.data(), length, &in_place[0], scan);
+            EXPECT_EQ(Hex(in_place), Hex(expected));
+        }
     }
 }
