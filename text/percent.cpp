@@ -74,6 +74,10 @@ std::size_t DecodePercentEscapes(const char* src, std::size_t n, char* dst,
     // The vector blocks store whole vectors, which only a block of its own
     // may take.
     const bool vectors = separate && VectorBlocks(scan);
+    // The first decoded byte 0.  The text holds none and the vector blocks
+    // leave every escape of one to the loop below, so it is found here,
+    // without a pass over the output.
+    char* zero = nullptr;
 
     for (;;) {
         if (vectors) escape_blocks::DecodeEscapeBlocks(in, end, out, false);
@@ -93,12 +97,14 @@ std::size_t DecodePercentEscapes(const char* src, std::size_t n, char* dst,
             // in[1] is a digit, so not the terminator: in[2] may be read.
             const unsigned value = high | kEscapeDigits.low[in[2]];
             if (value <= 0xFF) {
+                if (value == 0 && !zero) zero = out;
                 *out++ = static_cast<char>(value);
                 in += 3;
                 continue;
             }
             // One digit: its value alone, and the character after it is
             // consumed, unless it is the terminating NUL.
+            if (high == 0 && !zero) zero = out;
             *out++ = static_cast<char>(high >> 4);
             in += (in + 2 == end) ? 2 : 3;
         } while (*in == '%');
@@ -106,12 +112,8 @@ std::size_t DecodePercentEscapes(const char* src, std::size_t n, char* dst,
     }
     *out = '\0';
     const std::size_t count = static_cast<std::size_t>(out - dst);
-    if (text_length) {
-        // A decoded byte 0 ends the text for every reader.
-        const void* zero = std::memchr(dst, 0, count);
-        *text_length =
-            zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - dst) : count;
-    }
+    // A decoded byte 0 ends the text for every reader.
+    if (text_length) *text_length = zero ? static_cast<std::size_t>(zero - dst) : count;
     return count;
 }
 

@@ -40,9 +40,14 @@ std::string Decode(Rule rule, const std::string& text, Scan scan) {
     char* dst = block.data();
     std::size_t count = 0;
     switch (rule) {
-    case Rule::kPercent:
-        count = toolbelt::DecodePercentEscapes(text.c_str(), text.size(), dst, nullptr, scan);
+    case Rule::kPercent: {
+        // The length up to the first decoded byte 0 comes with the bytes.
+        std::size_t text_length = 0;
+        count = toolbelt::DecodePercentEscapes(text.c_str(), text.size(), dst, &text_length, scan);
+        const std::size_t zero = std::string(dst, count).find('\0');
+        EXPECT_EQ(text_length, zero == std::string::npos ? count : zero);
         break;
+    }
     case Rule::kHex:
         count = toolbelt::DecodeHexEscapes(text.c_str(), text.size(), dst, scan);
         break;
@@ -117,6 +122,7 @@ TEST_F(PercentScans, AgreeOnEdgeCases) {
         "%4G%41",
         "%%41%%%",
         "%00%41",
+        "x%0Gy%00z",
         "100% sure, %zz and %4",
         "a+b+c%2Bd+%20+",
         std::string("abc\0%41def", 10),
