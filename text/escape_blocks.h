@@ -6,6 +6,7 @@
 #define TOOLBELT_TEXT_ESCAPE_BLOCKS_H
 
 #include <cstddef>
+#include <cstring>
 
 #include "text/percent.h"
 
@@ -142,6 +143,7 @@ inline void DecodeEscapeBlocksAs(const unsigned char*& in_ref, const unsigned ch
     const unsigned char* in = in_ref;
     char* out = out_ref;
     unsigned skip = 0;
+    unsigned clean = 0;
     const __m128i percent = _mm_set1_epi8('%');
     const __m128i zero = _mm_setzero_si128();
     // Four blocks at a time, after one test for a mark among all 64 bytes:
@@ -164,8 +166,22 @@ inline void DecodeEscapeBlocksAs(const unsigned char*& in_ref, const unsigned ch
                 Store(out + 48, PlusAsBlank(d, form));
                 in += 64;
                 out += 64;
+                // Two clean groups in a row: plain text, which the C
+                // library's wider vector code copies faster, up to the next
+                // '%' (the form blocks have blanks to make on the way).
+                if (!form && ++clean == 2) {
+                    clean = 0;
+                    const void* hit = std::memchr(in, '%', static_cast<std::size_t>(end - in));
+                    const std::size_t run =
+                        hit ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - in)
+                            : static_cast<std::size_t>(end - in);
+                    std::memcpy(out, in, run);
+                    in += run;
+                    out += run;
+                }
                 continue;
             }
+            clean = 0;
         }
         if (!DecodeBlock<form>(in, out, skip) || !DecodeBlock<form>(in, out, skip) ||
             !DecodeBlock<form>(in, out, skip) || !DecodeBlock<form>(in, out, skip)) {

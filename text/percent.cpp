@@ -50,8 +50,13 @@ void CopyToFormMark(const unsigned char*& in, const unsigned char* end, char*& o
     while (in < end && *in != '%' && *in != '+' && *in != 0) *out++ = static_cast<char>(*in++);
 }
 
-// Whether the vector blocks serve a decoder that asked for scan.
+// Whether the vector blocks serve a caller that asked for scan.
 bool VectorBlocks(Scan scan) noexcept { return escape_blocks::kAvailable && scan == Scan::kBest; }
+
+// The decoders take the vector blocks for texts of this many bytes or more.
+// Below, the word loops finish first: the blocks would take a block or two
+// and leave the rest to them anyway.
+constexpr std::size_t kVectorMinBytes = 128;
 
 }  // namespace
 
@@ -73,11 +78,12 @@ std::size_t DecodePercentEscapes(const char* src, std::size_t n, char* dst,
     const bool separate = dst != src;
     // The vector blocks store whole vectors, which only a block of its own
     // may take.
-    const bool vectors = separate && VectorBlocks(scan);
-    // The first decoded byte 0.  The text holds none and the vector blocks
-    // leave every escape of one to the loop below, so it is found here,
-    // without a pass over the output.
-    char* zero = nullptr;
+    const bool vectors = separate && VectorBlocks(scan) && n >= kVectorMinBytes;
+    // Whether a byte 0 was decoded.  The text holds none and the vector
+    // blocks leave every escape of one to the loop below, so the loop
+    // notes it (without a branch, which would slow the escape runs), and
+    // only a text that has one is searched for it.
+    bool zero = false;
 
     for (;;) {
         if (vectors) escape_blocks::DecodeEscapeBlocks(in, end, out, false);
@@ -97,14 +103,14 @@ std::size_t DecodePercentEscapes(const char* src, std::size_t n, char* dst,
             // in[1] is a digit, so not the terminator: in[2] may be read.
             const unsigned value = high | kEscapeDigits.low[in[2]];
             if (value <= 0xFF) {
-                if (value == 0 && !zero) zero = out;
+                zero |= value == 0;
                 *out++ = static_cast<char>(value);
                 in += 3;
                 continue;
             }
             // One digit: its value alone, and the character after it is
             // consumed, unless it is the terminating NUL.
-            if (high == 0 && !zero) zero = out;
+            zero |= high == 0;
             *out++ = static_cast<char>(high >> 4);
             in += (in + 2 == end) ? 2 : 3;
         } while (*in == '%');
@@ -112,8 +118,12 @@ std::size_t DecodePercentEscapes(const char* src, std::size_t n, char* dst,
     }
     *out = '\0';
     const std::size_t count = static_cast<std::size_t>(out - dst);
-    // A decoded byte 0 ends the text for every reader.
-    if (text_length) *text_length = zero ? static_cast<std::size_t>(zero - dst) : count;
+    if (text_length) {
+        // A decoded byte 0 ends the text for every reader.
+        const void* first = zero ? std::memchr(dst, 0, count) : nullptr;
+        *text_length =
+            first ? static_cast<std::size_t>(static_cast<const char*>(first) - dst) : count;
+    }
     return count;
 }
 
@@ -122,7 +132,7 @@ std::size_t DecodeHexEscapes(const char* src, std::size_t n, char* dst, Scan sca
     const unsigned char* const end = in + n;
     TOOLBELT_DEBUG_ASSERT(*end == '\0');
     char* out = dst;
-    const bool vectors = VectorBlocks(scan);
+    const bool vectors = VectorBlocks(scan) && n >= kVectorMinBytes;
     for (;;) {
         if (vectors) escape_blocks::DecodeEscapeBlocks(in, end, out, false);
         CopyToPercent(in, end, out, true);
@@ -148,7 +158,7 @@ std::size_t DecodeFormEscapes(const char* text, std::size_t size, char* dst, Sca
     const unsigned char* in = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* const end = in + size;
     char* out = dst;
-    const bool vectors = VectorBlocks(scan);
+    const bool vectors = VectorBlocks(scan) && size >= kVectorMinBytes;
     for (;;) {
         if (vectors) escape_blocks::DecodeEscapeBlocks(in, end, out, true);
         CopyToFormMark(in, end, out);

@@ -115,7 +115,8 @@ protected:
 TEST_F(PercentScans, AgreeOnEdgeCases) {
     // Every case is also tried after 0 to 40 letters, so that each lands at
     // every place of a block: the escapes in a block's last bytes end in the
-    // next, and a stop can fall anywhere.
+    // next, and a stop can fall anywhere.  The decoders take the blocks for
+    // texts of 128 bytes and more: the letters after each case make it so.
     const std::vector<std::string> cases = {
         "%41%42%43",
         "%E4%B8%AD%E6%96%87%E4%B8%AD%E6%96%87%E4%B8%AD%E6%96%87",
@@ -135,7 +136,7 @@ TEST_F(PercentScans, AgreeOnEdgeCases) {
         for (const std::string& c : cases) {
             if (rule != Rule::kForm && c.find('\0') != std::string::npos) continue;
             for (std::size_t lead = 0; lead <= 40; ++lead) {
-                const std::string text = std::string(lead, 'x') + c + std::string(40, 'y');
+                const std::string text = std::string(lead, 'x') + c + std::string(128, 'y');
                 ExpectScansAgree(rule, text);
                 ExpectScansAgree(rule, std::string(lead, 'x') + c);
             }
