@@ -79,11 +79,6 @@ std::size_t DecodePercentEscapes(const char* src, std::size_t n, char* dst,
     // The vector blocks store whole vectors, which only a block of its own
     // may take.
     const bool vectors = separate && VectorBlocks(scan) && n >= kVectorMinBytes;
-    // Whether a byte 0 was decoded.  The text holds none and the vector
-    // blocks leave every escape of one to the loop below, so the loop
-    // notes it (without a branch, which would slow the escape runs), and
-    // only a text that has one is searched for it.
-    bool zero = false;
 
     for (;;) {
         if (vectors) escape_blocks::DecodeEscapeBlocks(in, end, out, false);
@@ -103,14 +98,12 @@ std::size_t DecodePercentEscapes(const char* src, std::size_t n, char* dst,
             // in[1] is a digit, so not the terminator: in[2] may be read.
             const unsigned value = high | kEscapeDigits.low[in[2]];
             if (value <= 0xFF) {
-                zero |= value == 0;
                 *out++ = static_cast<char>(value);
                 in += 3;
                 continue;
             }
             // One digit: its value alone, and the character after it is
             // consumed, unless it is the terminating NUL.
-            zero |= high == 0;
             *out++ = static_cast<char>(high >> 4);
             in += (in + 2 == end) ? 2 : 3;
         } while (*in == '%');
@@ -120,9 +113,9 @@ std::size_t DecodePercentEscapes(const char* src, std::size_t n, char* dst,
     const std::size_t count = static_cast<std::size_t>(out - dst);
     if (text_length) {
         // A decoded byte 0 ends the text for every reader.
-        const void* first = zero ? std::memchr(dst, 0, count) : nullptr;
+        const void* zero = std::memchr(dst, 0, count);
         *text_length =
-            first ? static_cast<std::size_t>(static_cast<const char*>(first) - dst) : count;
+            zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - dst) : count;
     }
     return count;
 }
