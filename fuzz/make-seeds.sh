@@ -77,6 +77,18 @@ for target in fuzz_percent_rule fuzz_url_code; do
   seed $target long-escaped-on-heap "$(of_length "$stack_bytes" '%E4%B8%ADabc+%20')"
 done
 
+# ---- the decoders' two scans ---------------------------------------------------
+# Texts long enough for the vector blocks (they need 37 bytes and more), with
+# what stops a block at every place of one.
+target=fuzz_percent_scans
+seed $target empty ''
+seed $target form-text "$(repeat 8 'name=a+b%2C+c%C3%A9+%E4%B8%AD&')"
+seed $target dense "$(repeat 16 '%E4%B8%AD')"
+seed $target plain "$(repeat 4 'plain text without escapes ')"
+seed $target irregular "$(repeat 6 'abcdefg%4Gh%%41%zz%00+1')"
+seed $target nul-inside "$(repeat 3 'abcdefghijklmnop%41')\0$(repeat 3 '%42+qrstuvwxyz')"
+seed $target escape-at-block-end "$(of_length 15 x)%41$(of_length 14 y)%42%$(repeat 40 z)"
+
 # ---- UrlDecode and URLDecode --------------------------------------------------
 target=fuzz_url_codec
 seed $target empty ''

@@ -100,6 +100,12 @@ inline void CopyToPercent(const unsigned char*& in, const unsigned char* end, ch
     }
 }
 
+// How the decoders below scan: kBest takes sixteen bytes at a time where the
+// CPU can (text/escape_blocks.h), kWords only the word loops above, which
+// every CPU runs.  Both give the same bytes; kWords is there so that tests
+// can hold the one against the other on any machine.
+enum class Scan { kBest, kWords };
+
 // The percent-escape rule from the NUL-terminated src into dst, which holds
 // strlen(src) + 1 bytes; writes a NUL after the decoded bytes and gives their
 // count (decoded zero bytes included).
@@ -110,7 +116,28 @@ std::size_t DecodePercentEscapes(const char* src, char* dst) noexcept;
 // length of the decoded text up to its first byte 0, which is where every
 // reader of the decoded text stops.
 std::size_t DecodePercentEscapes(const char* src, std::size_t n, char* dst,
-                                 std::size_t* text_length = nullptr) noexcept;
+                                 std::size_t* text_length = nullptr,
+                                 Scan scan = Scan::kBest) noexcept;
+
+// UrlDecode's rule from the n bytes at src (src[n] == 0, no NUL before it)
+// into dst, a block of its own of n + 1 bytes: only '%' with two hex digits
+// is an escape, any other '%' stays, and a decoded byte 0 ends the text.
+// Writes a NUL after the decoded bytes and gives their count.
+std::size_t DecodeHexEscapes(const char* src, std::size_t n, char* dst,
+                             Scan scan = Scan::kBest) noexcept;
+
+// URLDecode's rule from the size bytes at text (text[size] need not be 0)
+// into dst, a block of its own of size + 1 bytes: every '%' with two
+// characters after it an escape, digits or not, every '+' a blank, and the
+// first byte 0, in the text or decoded, the end.  Writes a NUL after the
+// decoded bytes and gives their count.
+std::size_t DecodeFormEscapes(const char* text, std::size_t size, char* dst,
+                              Scan scan = Scan::kBest) noexcept;
+
+// Copies len bytes from text to out (which may be text itself), every '+'
+// a blank: URL_Decode's blanks, made after its conversion.
+void CopyPlusAsBlank(const char* text, std::size_t len, char* out,
+                     Scan scan = Scan::kBest) noexcept;
 
 }  // namespace toolbelt
 

@@ -45,24 +45,6 @@ const char* DecodeText(const char* src, DecodeBuffer& buffer, std::size_t& len) 
     return text;
 }
 
-// Copies len bytes from text to out (which may be text itself), every '+'
-// a blank.
-void CopyPlusAsBlank(const char* text, std::size_t len, char* out) {
-    namespace word = toolbelt::word;
-    // Up to the first '+' the text is copied as it is, by the C library.
-    const void* plus = std::memchr(text, '+', len);
-    std::size_t i = plus ? static_cast<std::size_t>(static_cast<const char*>(plus) - text) : len;
-    if (out != text) std::memcpy(out, text, i);
-    // '+' ^ ' ' flips one bit: the marks of the '+' bytes, moved down to
-    // that bit, turn them into blanks and leave every other byte alone.
-    constexpr unsigned kFlip = '+' ^ ' ';
-    for (; i + word::kBytes <= len; i += word::kBytes) {
-        const word::Word w = word::Load(text + i);
-        word::Store(out + i, w ^ ((word::BytesEqual(w, '+') >> 7) * kFlip));
-    }
-    for (; i < len; ++i) out[i] = text[i] == '+' ? ' ' : text[i];
-}
-
 // The converted text into a CStringT, every '+' made a blank while the text
 // is copied into the string, so that the blanks cost no pass of their own.
 class PlusAsBlankOut : public toolbelt::TextOut {
@@ -72,7 +54,7 @@ public:
         if (!std::memchr(text, '+', len)) {
             result = CStringT(text, static_cast<int>(len));
         } else {
-            CopyPlusAsBlank(text, len, result.GetBuffer(static_cast<int>(len)));
+            toolbelt::CopyPlusAsBlank(text, len, result.GetBuffer(static_cast<int>(len)));
             result.ReleaseBuffer(static_cast<int>(len));
         }
         return true;
@@ -85,7 +67,7 @@ public:
     }
     void Keep() override {
         // Written in place: the blanks take a pass of their own here.
-        CopyPlusAsBlank(room_, static_cast<std::size_t>(length_), room_);
+        toolbelt::CopyPlusAsBlank(room_, static_cast<std::size_t>(length_), room_);
         result.ReleaseBuffer(length_);
     }
     bool KeepFirst(char*, std::size_t len) override {
