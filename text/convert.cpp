@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "Toolbelt.h"
+#include "platform/byte_scan.h"
 #include "platform/narrow_conversion.h"
 #include "platform/no_best_fit.h"
 #include "text/stack_or_heap_buffer.h"
@@ -426,8 +427,9 @@ Converted Convert(const CodePageCalls& calls, const char* text, std::size_t len,
     }
     if (m <= 0) return out.Take("", 0) ? Converted::kDone : Converted::kTooLong;
     // m counts the NUL; no NUL comes earlier, since the UTF-16 text has none.
-    return out.Take(narrow, strnlen(narrow, static_cast<std::size_t>(m))) ? Converted::kDone
-                                                                          : Converted::kTooLong;
+    return out.Take(narrow, platform::TextLengthWithin(narrow, static_cast<std::size_t>(m)))
+               ? Converted::kDone
+               : Converted::kTooLong;
 }
 
 }  // namespace
@@ -468,13 +470,14 @@ using toolbelt::CStringOut;
 
 CStringT Utf8ToStringT(char* text) {
     if (!text) return CStringT();
-    return toolbelt::Utf8ToThreadCodePage(text, std::strlen(text));
+    return toolbelt::Utf8ToThreadCodePage(text, toolbelt::platform::TextLength(text));
 }
 
 CStringT UTF8Convert(CStringT source, int from, int to) {
     const char* text = source.GetString();
     CStringOut out;
-    const Converted converted = toolbelt::ConvertCodePage(
-        text, std::strlen(text), static_cast<UINT>(from), static_cast<UINT>(to), out);
+    const Converted converted =
+        toolbelt::ConvertCodePage(text, toolbelt::platform::TextLength(text),
+                                  static_cast<UINT>(from), static_cast<UINT>(to), out);
     return toolbelt::CStringOrThrow(converted, out);
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "platform/byte_scan.h"
 #include "text/percent.h"
 
 #if defined(__SSE2__)
@@ -171,7 +172,8 @@ inline void DecodeEscapeBlocksAs(const unsigned char*& in_ref, const unsigned ch
                 // '%' (the form blocks have blanks to make on the way).
                 if (!form && ++clean == 2) {
                     clean = 0;
-                    const void* hit = std::memchr(in, '%', static_cast<std::size_t>(end - in));
+                    const void* hit =
+                        platform::FindByte(in, '%', static_cast<std::size_t>(end - in));
                     const std::size_t run =
                         hit ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - in)
                             : static_cast<std::size_t>(end - in);

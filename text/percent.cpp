@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/byte_scan.h"
 #include "text/escape_blocks.h"
 #include "text/word.h"
 
@@ -61,7 +62,7 @@ constexpr std::size_t kVectorMinBytes = 128;
 }  // namespace
 
 std::size_t DecodePercentEscapes(const char* src, char* dst) noexcept {
-    return DecodePercentEscapes(src, std::strlen(src), dst);
+    return DecodePercentEscapes(src, platform::TextLength(src), dst);
 }
 
 std::size_t DecodePercentEscapes(const char* src, std::size_t n, char* dst,
@@ -113,7 +114,7 @@ std::size_t DecodePercentEscapes(const char* src, std::size_t n, char* dst,
     const std::size_t count = static_cast<std::size_t>(out - dst);
     if (text_length) {
         // A decoded byte 0 ends the text for every reader.
-        const void* zero = std::memchr(dst, 0, count);
+        const void* zero = platform::FindByte(dst, 0, count);
         *text_length =
             zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - dst) : count;
     }
@@ -179,7 +180,7 @@ std::size_t DecodeFormEscapes(const char* text, std::size_t size, char* dst, Sca
 
 void CopyPlusAsBlank(const char* text, std::size_t len, char* out, Scan scan) noexcept {
     // Up to the first '+' the text is copied as it is, by the C library.
-    const void* plus = std::memchr(text, '+', len);
+    const void* plus = platform::FindByte(text, '+', len);
     std::size_t i = plus ? static_cast<std::size_t>(static_cast<const char*>(plus) - text) : len;
     if (out != text) std::memcpy(out, text, i);
     if (VectorBlocks(scan)) i += escape_blocks::CopyPlusAsBlankBlocks(text + i, len - i, out + i);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "platform/byte_scan.h"
 #include "platform/debug_assert.h"
 #include "text/stack_or_heap_buffer.h"
 #include "text/word.h"
@@ -88,7 +89,7 @@ inline void CopyToPercent(const unsigned char*& in, const unsigned char* end, ch
         out += take;
         if (marks) return;
         if (++words == kInlineRunWords) {
-            const void* hit = std::memchr(in, '%', static_cast<std::size_t>(end - in));
+            const void* hit = platform::FindByte(in, '%', static_cast<std::size_t>(end - in));
             const std::size_t run =
                 hit ? static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - in)
                     : static_cast<std::size_t>(end - in);

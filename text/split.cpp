@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "Toolbelt.h"
+#include "platform/byte_scan.h"
 #include "platform/debug_assert.h"
 #include "text/word.h"
 
@@ -86,7 +87,8 @@ void WritePieces(const char* text, std::size_t length, unsigned char separator, 
             p += word::kBytes;
             if (++quiet < kInlineWords) continue;
             quiet = 0;
-            const void* hit = std::memchr(p, separator, static_cast<std::size_t>(end - p));
+            const void* hit = toolbelt::platform::FindByte(p, static_cast<unsigned char>(separator),
+                                                           static_cast<std::size_t>(end - p));
             if (!hit) {
                 p = end;
                 break;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Toolbelt.h"
+#include "platform/byte_scan.h"
 #include "text/convert.h"
 #include "text/percent.h"
 #include "text/utf8_shape.h"
@@ -30,8 +31,8 @@ using toolbelt::DecodeBuffer;
 // given as it is, without a copy; otherwise the bytes before the first '%'
 // are copied and the rest decoded into buffer.
 const char* DecodeText(const char* src, DecodeBuffer& buffer, std::size_t& len) {
-    const std::size_t n = std::strlen(src);
-    const void* percent = std::memchr(src, '%', n);
+    const std::size_t n = toolbelt::platform::TextLength(src);
+    const char* percent = toolbelt::platform::FindByte(src, '%', n);
     if (!percent) {
         len = n;
         return src;
@@ -51,7 +52,7 @@ class PlusAsBlankOut : public toolbelt::TextOut {
 public:
     bool Take(const char* text, std::size_t len) override {
         if (len > toolbelt::kMaxStringLength) return false;
-        if (!std::memchr(text, '+', len)) {
+        if (!toolbelt::platform::FindByte(text, '+', len)) {
             result = CStringT(text, static_cast<int>(len));
         } else {
             toolbelt::CopyPlusAsBlank(text, len, result.GetBuffer(static_cast<int>(len)));
@@ -145,5 +146,7 @@ void CUrlCode::ConvertUtf8ToANSI(const CStringT& in, CStringT& out) {
     const char* text = in.GetString();
     toolbelt::CStringOut converted;
     out = toolbelt::CStringOrThrow(
-        toolbelt::ConvertCodePage(text, std::strlen(text), CP_UTF8, CP_ACP, converted), converted);
+        toolbelt::ConvertCodePage(text, toolbelt::platform::TextLength(text), CP_UTF8, CP_ACP,
+                                  converted),
+        converted);
 }

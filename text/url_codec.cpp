@@ -5,13 +5,13 @@
 #include <string>
 
 #include "Toolbelt.h"
+#include "platform/byte_scan.h"
 #include "text/convert.h"
 #include "text/form_encode.h"
 #include "text/percent.h"
 #include "text/word.h"
 
 namespace {
-
 
 // URLDecode's result, written straight into its string.
 class StringOut : public toolbelt::TextOut {
@@ -59,7 +59,7 @@ CStringT URLEncode(CStringT text) {
     const unsigned char* p =
         reinterpret_cast<const unsigned char*>(text.GetString());  // treat the bytes unsigned
     // Up to the first NUL, as the argument is read as a C string.
-    const std::size_t length = std::strlen(text.GetString());
+    const std::size_t length = toolbelt::platform::TextLength(text.GetString());
     const unsigned char* const end = p + length;
     // Each byte yields at most three characters; the room is requested once.
     // Every entry is stored with its four bytes: the room is 3 x length + 2
@@ -87,9 +87,9 @@ CStringT UrlDecode(const char* text) {
     if (!text) return CStringT();
     // Decoding "%20" with the other escapes gives what replacing every "%20"
     // first would: the blank it leaves can start no escape.
-    const std::size_t n = std::strlen(text);
+    const std::size_t n = toolbelt::platform::TextLength(text);
     // Text without '%' decodes to itself.
-    if (!std::memchr(text, '%', n)) return toolbelt::Utf8ToThreadCodePage(text, n);
+    if (!toolbelt::platform::FindByte(text, '%', n)) return toolbelt::Utf8ToThreadCodePage(text, n);
     toolbelt::DecodeBuffer buffer;
     char* const dst = buffer.Get(n + 1);
     const std::size_t decoded = toolbelt::DecodeHexEscapes(text, n, dst);

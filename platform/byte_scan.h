@@ -1,0 +1,51 @@
+// The byte scans the library's text functions call: a text's length to its
+// NUL and the first of one byte.  Where the C library's own are fast (glibc
+// picks a vector kernel for the CPU at load time) they are kept; msvcrt's
+// scan about thirty times slower than a vector loop, so on windows the
+// library's own kernels (text/byte_scan.h) take their place.
+#ifndef TOOLBELT_PLATFORM_BYTE_SCAN_H
+#define TOOLBELT_PLATFORM_BYTE_SCAN_H
+
+#include <cstddef>
+#include <cstring>
+
+#include "text/byte_scan.h"
+
+namespace toolbelt {
+namespace platform {
+
+#if defined(_WIN32)
+
+inline std::size_t TextLength(const char* s) noexcept { return scan::TextLength(s); }
+
+inline const char* FindByte(const char* p, unsigned char c, std::size_t n) noexcept {
+    return scan::FindByte(p, c, n);
+}
+
+#else
+
+inline std::size_t TextLength(const char* s) noexcept { return std::strlen(s); }
+
+inline const char* FindByte(const char* p, unsigned char c, std::size_t n) noexcept {
+    return static_cast<const char*>(std::memchr(p, c, n));
+}
+
+#endif
+
+// For the decoders, which read their text as unsigned bytes.
+inline const unsigned char* FindByte(const unsigned char* p, unsigned char c,
+                                     std::size_t n) noexcept {
+    return reinterpret_cast<const unsigned char*>(
+        FindByte(reinterpret_cast<const char*>(p), c, n));
+}
+
+// The length of the text in the n bytes at p: up to its first NUL, else n.
+inline std::size_t TextLengthWithin(const char* p, std::size_t n) noexcept {
+    const char* zero = FindByte(p, 0, n);
+    return zero ? static_cast<std::size_t>(zero - p) : n;
+}
+
+}  // namespace platform
+}  // namespace toolbelt
+
+#endif

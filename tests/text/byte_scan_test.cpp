@@ -1,0 +1,186 @@
+// The library's byte scans (text/byte_scan.h), each kernel and the
+// platform's choice (platform/byte_scan.h), against the plain rule: the
+// length is the index of the first byte 0, the hit the first byte equal to
+// the one asked for within the n bytes.  Every length and alignment near the
+// kernels' block sizes, bytes around the text that would mislead a scan
+// that reads too far either way, and texts that end where readable memory
+// ends.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/byte_scan.h"
+#include "support/guarded_page.h"
+#include "text/byte_scan.h"
+
+using toolbelt_test::GuardedPage;
+
+namespace {
+
+struct LengthKernel {
+    const char* name;
+    std::size_t (*length)(const char*);
+};
+
+struct FindKernel {
+    const char* name;
+    const char* (*find)(const char*, unsigned char, std::size_t);
+};
+
+std::vector<LengthKernel> LengthKernels() {
+    std::vector<LengthKernel> kernels = {{"portable", toolbelt::scan::WordTextLength}};
+#if defined(__SSE2__)
+    kernels.push_back({"sse2", toolbelt::scan::Sse2TextLength});
+#endif
+    kernels.push_back({"chosen", toolbelt::scan::TextLength});
+    kernels.push_back({"platform", toolbelt::platform::TextLength});
+    return kernels;
+}
+
+std::vector<FindKernel> FindKernels() {
+    std::vector<FindKernel> kernels = {{"portable", toolbelt::scan::WordFindByte}};
+#if defined(__SSE2__)
+    kernels.push_back({"sse2", toolbelt::scan::Sse2FindByte});
+#endif
+    kernels.push_back({"chosen", toolbelt::scan::FindByte});
+    kernels.push_back({"platform", [](const char* p, unsigned char c, std::size_t n) {
+                           return toolbelt::platform::FindByte(p, c, n);
+                       }});
+    return kernels;
+}
+
+std::size_t PlainLength(const char* s) {
+    std::size_t n = 0;
+    while (s[n] != '\0') ++n;
+    return n;
+}
+
+const char* PlainFind(const char* p, unsigned char c, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) == c) return p + i;
+    return nullptr;
+}
+
+// Bytes of the text: high ones (a signed compare would take them for
+// small), 0x01 (one short of 0, where a subtraction borrows) and letters.
+char TextByte(std::size_t i) {
+    static const char bytes[] = "\x80\xFF\x01" "a\x7F\x81Zz";
+    return bytes[i % (sizeof bytes - 1)];
+}
+
+TEST(ByteScan, LengthAtEveryAlignmentAndLength) {
+    constexpr std::size_t kMaxLength = 300;
+    constexpr std::size_t kAlignments = 64;
+    // 64-byte aligned, so that the alignment is the offset.
+    alignas(64) static char block[kAlignments + kMaxLength + 128];
+    for (std::size_t align = 0; align < kAlignments; ++align) {
+        for (std::size_t length = 0; length <= kMaxLength; ++length) {
+            // Zeros ahead of the text, which a scan from the aligned block
+            // before it must not count, and a second zero past the first.
+            std::memset(block, 0, sizeof block);
+            char* text = block + align;
+            for (std::size_t i = 0; i < length; ++i) text[i] = TextByte(i + align);
+            text[length + 1] = 'x';
+            ASSERT_EQ(PlainLength(text), length);
+            for (const LengthKernel& k : LengthKernels())
+                ASSERT_EQ(k.length(text), length)
+                    << k.name << ", offset " << align << ", length " << length;
+        }
+    }
+}
+
+TEST(ByteScan, LengthReadsNothingPastAPageThatEndsWithTheNul) {
+    GuardedPage page;
+    if (!page.Ready()) GTEST_SKIP() << "the system gave no page with a guard page after it";
+    // Every length up to a few of the longest blocks, the NUL the page's
+    // last readable byte, so that any read past it faults.
+    for (std::size_t length = 0; length < 520; ++length) {
+        char* text = page.End() - length - 1;
+        std::memset(page.Begin(), 0, page.Size());
+        for (std::size_t i = 0; i < length; ++i) text[i] = TextByte(i);
+        for (const LengthKernel& k : LengthKernels())
+            ASSERT_EQ(k.length(text), length) << k.name << ", length " << length;
+    }
+}
+
+// The bytes asked for: the NUL (the conversions' search), the decoders' '%'
+// and '+', and high bytes, which a signed compare or a sign-extended
+// pattern would get wrong.
+const unsigned char kWanted[] = {0x00, '%', '+', 0x80, 0xFF};
+
+TEST(ByteScan, FindAtEveryAlignmentLengthAndPlace) {
+    constexpr std::size_t kMaxLength = 160;
+    constexpr std::size_t kAlignments = 16;
+    alignas(64) static char block[kAlignments + kMaxLength + 64];
+    for (const unsigned char wanted : kWanted) {
+        // A filler that is never the byte asked for.
+        const char filler = wanted == 'q' ? 'r' : 'q';
+        for (std::size_t align = 0; align < kAlignments; ++align) {
+            for (std::size_t length = 0; length <= kMaxLength; ++length) {
+                char* p = block + 1 + align;
+                // The byte asked for just before and just after the n bytes,
+                // where a scan that reads too far finds it.
+                for (std::size_t place = 0; place <= length; ++place) {
+                    std::memset(block, filler, sizeof block);
+                    p[-1] = static_cast<char>(wanted);
+                    p[length] = static_cast<char>(wanted);
+                    if (place < length) {
+                        p[place] = static_cast<char>(wanted);
+                        // A later one, which must not win over the first.
+                        if (place + 3 < length) p[place + 3] = static_cast<char>(wanted);
+                    }
+                    const char* expected = PlainFind(p, wanted, length);
+                    ASSERT_EQ(expected, place < length ? p + place : nullptr);
+                    for (const FindKernel& k : FindKernels())
+                        ASSERT_EQ(k.find(p, wanted, length), expected)
+                            << k.name << ", byte " << int(wanted) << ", offset " << align
+                            << ", length " << length << ", place " << place;
+                }
+            }
+        }
+    }
+}
+
+TEST(ByteScan, FindReadsNothingPastTheEndOfItsBytes) {
+    GuardedPage page;
+    if (!page.Ready()) GTEST_SKIP() << "the system gave no page with a guard page after it";
+    for (const unsigned char wanted : kWanted) {
+        const char filler = 'q';
+        for (std::size_t length = 0; length < 520; ++length) {
+            char* p = page.End() - length;
+            std::memset(page.Begin(), filler, page.Size());
+            for (const FindKernel& k : FindKernels()) {
+                ASSERT_EQ(k.find(p, wanted, length), nullptr)
+                    << k.name << ", byte " << int(wanted) << ", length " << length;
+                if (length == 0) continue;
+                // The last readable byte is the only hit.
+                p[length - 1] = static_cast<char>(wanted);
+                ASSERT_EQ(k.find(p, wanted, length), p + length - 1)
+                    << k.name << ", byte " << int(wanted) << ", length " << length;
+                p[length - 1] = filler;
+            }
+        }
+    }
+}
+
+TEST(ByteScan, TextLengthWithinStopsAtTheFirstNulOrTheEnd) {
+    struct Case {
+        std::string bytes;
+        std::size_t expected;
+    };
+    const Case cases[] = {
+        {std::string(), 0},
+        {std::string("abc"), 3},
+        {std::string("ab\0c", 4), 2},
+        {std::string("\0abc", 4), 0},
+        {std::string(40, 'x') + std::string(1, '\0') + "tail", 40},
+        {std::string(100, '\x80'), 100},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(toolbelt::platform::TextLengthWithin(c.bytes.data(), c.bytes.size()), c.expected)
+            << "length " << c.bytes.size();
+}
+
+}  // namespace
