@@ -11,27 +11,12 @@
 #include "platform/byte_scan.h"
 #include "platform/narrow_conversion.h"
 #include "platform/no_best_fit.h"
+#include "text/byte_scan.h"
 #include "text/stack_or_heap_buffer.h"
 
 namespace toolbelt {
 
-bool IsAscii(const char* text, std::size_t len) noexcept {
-    std::size_t i = 0;
-    std::uint64_t high = 0;
-    for (; i + 32 <= len; i += 32) {
-        std::uint64_t w[4];
-        std::memcpy(w, text + i, sizeof w);
-        high |= w[0] | w[1] | w[2] | w[3];
-        if (high & 0x8080808080808080ull) return false;
-    }
-    for (; i + 8 <= len; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, text + i, sizeof w);
-        high |= w;
-    }
-    for (; i < len; ++i) high |= static_cast<unsigned char>(text[i]);
-    return (high & 0x8080808080808080ull) == 0;
-}
+bool IsAscii(const char* text, std::size_t len) noexcept { return scan::AllAscii(text, len); }
 
 DWORD NoBestFitFlags(UINT cp) noexcept { return TakesNoBestFitFlag(cp) ? WC_NO_BEST_FIT_CHARS : 0; }
 

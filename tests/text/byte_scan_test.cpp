@@ -66,7 +66,9 @@ const char* PlainFind(const char* p, unsigned char c, std::size_t n) {
 // Bytes of the text: high ones (a signed compare would take them for
 // small), 0x01 (one short of 0, where a subtraction borrows) and letters.
 char TextByte(std::size_t i) {
-    static const char bytes[] = "\x80\xFF\x01" "a\x7F\x81Zz";
+    static const char bytes[] =
+        "\x80\xFF\x01"
+        "a\x7F\x81Zz";
     return bytes[i % (sizeof bytes - 1)];
 }
 
@@ -161,6 +163,63 @@ TEST(ByteScan, FindReadsNothingPastTheEndOfItsBytes) {
                     << k.name << ", byte " << int(wanted) << ", length " << length;
                 p[length - 1] = filler;
             }
+        }
+    }
+}
+
+struct AsciiKernel {
+    const char* name;
+    bool (*all_ascii)(const char*, std::size_t);
+};
+
+std::vector<AsciiKernel> AsciiKernels() {
+    std::vector<AsciiKernel> kernels = {{"portable", toolbelt::scan::WordAllAscii}};
+#if defined(__SSE2__)
+    kernels.push_back({"sse2", toolbelt::scan::Sse2AllAscii});
+#endif
+    kernels.push_back({"chosen", toolbelt::scan::AllAscii});
+    return kernels;
+}
+
+TEST(ByteScan, AllAsciiAtEveryAlignmentLengthAndPlaceOfAHighByte) {
+    constexpr std::size_t kMaxLength = 160;
+    constexpr std::size_t kAlignments = 16;
+    alignas(64) static char block[kAlignments + kMaxLength + 64];
+    // 0x80 and 0xFF at the edges of the high range; 0x7F, the last ASCII
+    // byte, as the filler.
+    for (const unsigned char high : {0x80, 0xFF}) {
+        for (std::size_t align = 0; align < kAlignments; ++align) {
+            for (std::size_t length = 0; length <= kMaxLength; ++length) {
+                char* p = block + 1 + align;
+                // place == length: the only high bytes lie just outside.
+                for (std::size_t place = 0; place <= length; ++place) {
+                    std::memset(block, 0x7F, sizeof block);
+                    p[-1] = static_cast<char>(high);
+                    p[length] = static_cast<char>(high);
+                    if (place < length) p[place] = static_cast<char>(high);
+                    const bool expected = place == length;
+                    for (const AsciiKernel& k : AsciiKernels())
+                        ASSERT_EQ(k.all_ascii(p, length), expected)
+                            << k.name << ", byte " << int(high) << ", offset " << align
+                            << ", length " << length << ", place " << place;
+                }
+            }
+        }
+    }
+}
+
+TEST(ByteScan, AllAsciiReadsNothingPastTheEndOfItsBytes) {
+    GuardedPage page;
+    if (!page.Ready()) GTEST_SKIP() << "the system gave no page with a guard page after it";
+    for (std::size_t length = 0; length < 520; ++length) {
+        char* p = page.End() - length;
+        std::memset(page.Begin(), 'a', page.Size());
+        for (const AsciiKernel& k : AsciiKernels()) {
+            ASSERT_TRUE(k.all_ascii(p, length)) << k.name << ", length " << length;
+            if (length == 0) continue;
+            p[length - 1] = '\x80';
+            ASSERT_FALSE(k.all_ascii(p, length)) << k.name << ", length " << length;
+            p[length - 1] = 'a';
         }
     }
 }
