@@ -12,7 +12,6 @@
 
 namespace {
 
-
 // URLDecode's result, written straight into its string.
 class StringOut : public toolbelt::TextOut {
 public:
