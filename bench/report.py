@@ -69,6 +69,11 @@ SIZE_TEXT = ("64 B, 4 KiB, 1 MiB and 64 MiB (one text each), win4K: 256 texts of
 
 SCALING_LIMIT = 1.3
 MEMORY_LIMIT = 1.0
+# What the allocator adds to a call's blocks, which no code of ours can
+# avoid: the counter takes malloc_usable_size, so a mapped block counts to
+# the end of its last page, and every block has its header and the text its
+# NUL.  Two blocks (a scratch and the result) at most, a page each.
+MEMORY_SLACK = 2 * 4096
 WINDOWS_LIMIT = 1.5
 
 
@@ -223,7 +228,8 @@ def table(runs, windows=None):
                     share = peak / float(size_bytes + result)
                     row.append("{:.2f}".format(share))
                     if memory_counts(function):
-                        row.append(tally.count(share <= MEMORY_LIMIT, where + " memory"))
+                        ok = peak <= MEMORY_LIMIT * (size_bytes + result) + MEMORY_SLACK
+                        row.append(tally.count(ok, where + " memory"))
                     else:
                         row.append("(not a target)")
                 else:
@@ -315,9 +321,10 @@ def report(datas, repetitions, windows_data, seconds):
     head.append(describe_inputs(context))
     head.append("")
     head.append("Targets: ours / fastest peer >= 1.0x at 64 B and >= 1.5x at 4 KiB, 1 MiB, "
-                "64 MiB and win4K, >= 3x for URL_GBK_Decode on form and form25 at 4 KiB and "
-                "1 MiB; peak heap of a conversion or decoder <= its input plus its result; "
-                "cost per byte at 64 MiB <= 1.3x that at 1 MiB" +
+                "64 MiB, win4K and win1M, >= 3x for URL_GBK_Decode on form and form25 at 4 KiB and "
+                "1 MiB; peak heap of a conversion or decoder <= its input plus its result (and "
+                "8 KiB for the allocator's rounding and headers); "
+                "cost per byte at 64 MiB <= 1.3x that of win1M's 1 MiB texts" +
                 ("; windows ours no more than 1.5x slower than linux ours" if windows else "") +
                 ".")
     head.append("")

@@ -287,31 +287,23 @@ std::size_t Utf8ToTable(const Table& t, const unsigned char* __restrict in, std:
             continue;
         }
         if (kPairs && i + 8 <= n) {
-            // Two three-byte forms in a row, as CJK text has them: both
-            // characters from one word of input, the first in bits 0-15,
-            // the second in bits 24-39, and both codes stored whole.  The
-            // room holds them: no more bytes are written than read.
+            // Both characters from one word of input, and both codes stored
+            // whole.  The room holds them: no more bytes are written than
+            // read.
             std::uint64_t w;
             std::memcpy(&w, in + i, 8);
-            if ((w & 0xC0C0F0C0C0F0ull) == 0x8080E08080E0ull) {
-                const std::uint64_t both = (w & 0x00000F00000Full) << 12 |
-                                           (w & 0x003F00003F00ull) >> 2 |
-                                           (w & 0x3F00003F0000ull) >> 16;
-                const std::uint32_t cp1 = static_cast<std::uint32_t>(both & 0xFFFF);
-                const std::uint32_t cp2 = static_cast<std::uint32_t>(both >> 24 & 0xFFFF);
-                if (!((cp1 < 0x800) | (cp1 - 0xD800 < 0x800) | (cp2 < 0x800) |
-                      (cp2 - 0xD800 < 0x800))) {
-                    std::uint16_t code1 = encode_bytes[cp1];
-                    std::uint16_t code2 = encode_bytes[cp2];
-                    if (code1 == kNoCode) code1 = kDefaultChar;
-                    if (code2 == kNoCode) code2 = kDefaultChar;
-                    std::memcpy(out + o, &code1, 2);
-                    o += 1 + (code1 > 0xFF);
-                    std::memcpy(out + o, &code2, 2);
-                    o += 1 + (code2 > 0xFF);
-                    i += 6;
-                    continue;
-                }
+            std::uint32_t cp1, cp2;
+            if (TwoThreeByteForms(w, cp1, cp2)) {
+                std::uint16_t code1 = encode_bytes[cp1];
+                std::uint16_t code2 = encode_bytes[cp2];
+                if (code1 == kNoCode) code1 = kDefaultChar;
+                if (code2 == kNoCode) code2 = kDefaultChar;
+                std::memcpy(out + o, &code1, 2);
+                o += 1 + (code1 > 0xFF);
+                std::memcpy(out + o, &code2, 2);
+                o += 1 + (code2 > 0xFF);
+                i += 6;
+                continue;
             }
         }
         char32_t cp = 0;

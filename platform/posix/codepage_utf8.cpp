@@ -56,17 +56,8 @@ long Decode(const unsigned char* __restrict in, std::size_t n, char16_t* __restr
                 o += k;
                 continue;
             }
-            if ((w & 0xC0C0F0C0C0F0ull) == 0x8080E08080E0ull) {
-                // Two three-byte forms in a row, as CJK text has them: both
-                // code points at once, the first in bits 0-15, the second in
-                // bits 24-39.
-                const std::uint64_t both = (w & 0x00000F00000Full) << 12 |
-                                           (w & 0x003F00003F00ull) >> 2 |
-                                           (w & 0x3F00003F0000ull) >> 16;
-                const std::uint32_t cp1 = static_cast<std::uint32_t>(both & 0xFFFF);
-                const std::uint32_t cp2 = static_cast<std::uint32_t>(both >> 24 & 0xFFFF);
-                if ((cp1 < 0x800) | (cp1 - 0xD800 < 0x800) | (cp2 < 0x800) | (cp2 - 0xD800 < 0x800))
-                    break;
+            std::uint32_t cp1, cp2;
+            if (TwoThreeByteForms(w, cp1, cp2)) {
                 if (kCheck && o + 2 > room) return kNoRoom;
                 if (kWrite) {
                     out[o] = static_cast<char16_t>(cp1);

@@ -6,6 +6,7 @@
 #define TOOLBELT_PLATFORM_POSIX_UTF8_SEQUENCE_H
 
 #include <cstddef>
+#include <cstdint>
 
 namespace toolbelt::codepage {
 
@@ -49,6 +50,20 @@ inline bool DecodeSequence(const unsigned char* in, std::size_t n, char32_t& cp,
     }
     // A trail byte without a lead, C0, C1 (only ever overlong) or F5-FF.
     return false;
+}
+
+// Two three-byte forms in a row at the start of w, eight bytes of input
+// loaded on a little-endian CPU, as CJK text has them: both code points at
+// once, the first from bits 0-23, the second from bits 24-47.  False when
+// the six bytes are not two such forms, or when either is overlong or a
+// surrogate: the caller then reads them one at a time.
+inline bool TwoThreeByteForms(std::uint64_t w, std::uint32_t& cp1, std::uint32_t& cp2) {
+    if ((w & 0xC0C0F0C0C0F0ull) != 0x8080E08080E0ull) return false;
+    const std::uint64_t both = (w & 0x00000F00000Full) << 12 | (w & 0x003F00003F00ull) >> 2 |
+                               (w & 0x3F00003F0000ull) >> 16;
+    cp1 = static_cast<std::uint32_t>(both & 0xFFFF);
+    cp2 = static_cast<std::uint32_t>(both >> 24 & 0xFFFF);
+    return !((cp1 < 0x800) | (cp1 - 0xD800 < 0x800) | (cp2 < 0x800) | (cp2 - 0xD800 < 0x800));
 }
 
 }  // namespace toolbelt::codepage

@@ -204,6 +204,7 @@ TEST(BlockCache, ConcurrentStringsDroppedByTheLastDestructorsOfAThread) {
     EXPECT_EQ(wrong.load(), 0);
 }
 
+#if defined(__linux__)
 namespace {
 
 // The VmFlags of the mapping that holds address, from /proc/self/smaps; empty
@@ -232,6 +233,7 @@ std::string MappingFlags(const void* address) {
 }
 
 }  // namespace
+#endif
 
 // A text of many megabytes is a fresh mapping each time it is made; on
 // 4 KiB pages writing it cost a page fault every 4 KiB, so its block asks the

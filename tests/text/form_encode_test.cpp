@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/random.h"
 #include "support/test_support.h"
 #include "text/form_encode.h"
 
@@ -110,21 +111,7 @@ TEST(FormEncode, WholeBlocksAtTheEnd) {
     }
 }
 
-// splitmix64, so that every run tests the same texts.
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t Next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    unsigned Below(unsigned n) { return static_cast<unsigned>(Next() % n); }
-
-private:
-    std::uint64_t state_;
-};
+using toolbelt_test::Random;
 
 // Texts of runs: letters, escapes and blanks in runs of every length, so
 // that runs start and end at every place of a block.

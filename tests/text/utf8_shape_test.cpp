@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/random.h"
 #include "support/test_support.h"
 #include "text/convert.h"
 #include "text/utf8_shape.h"
@@ -154,21 +155,7 @@ TEST(Utf8Shape, EveryTwoBytePrefix) {
     }
 }
 
-// splitmix64, so that every run tests the same texts.
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t Next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    unsigned Below(unsigned n) { return static_cast<unsigned>(Next() % n); }
-
-private:
-    std::uint64_t state_;
-};
+using toolbelt_test::Random;
 
 // Generated texts, mostly ASCII and ideographs, each now and then with one
 // piece that is out of shape: both kernels and the platform's strict call
