@@ -6,9 +6,13 @@
 //    platform's conversion.
 //  - URLEncode's encoding (text/form_encode.h): the two kernels byte for
 //    byte, in room of exactly the bound they promise.
+//  - The byte scans (text/byte_scan.h): the length to the NUL, the first of
+//    a byte the input names, and the ASCII test, each kernel against the
+//    plain rule, the bytes in a block of their own.
 #include <vector>
 
 #include "support.h"
+#include "text/byte_scan.h"
 #include "text/convert.h"
 #include "text/form_encode.h"
 #include "text/utf8_shape.h"
@@ -55,12 +59,38 @@ void CheckEncode(const std::string& text) {
                  "the output is not as long as its entries");
 }
 
+void CheckScans(unsigned char wanted, const std::string& text) {
+    const std::vector<char> exact(text.begin(), text.end());
+    const char* p = exact.empty() ? nullptr : exact.data();
+    const std::size_t n = exact.size();
+    const char* first = nullptr;
+    bool ascii = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!first && static_cast<unsigned char>(p[i]) == wanted) first = p + i;
+        ascii = ascii && static_cast<unsigned char>(p[i]) < 0x80;
+    }
+    namespace scan = toolbelt::scan;
+    if (n != 0) {
+        FUZZ_REQUIRE(scan::WordFindByte(p, wanted, n) == first, "the portable find differs");
+        FUZZ_REQUIRE(scan::FindByte(p, wanted, n) == first, "the chosen find differs");
+    }
+    FUZZ_REQUIRE(scan::WordAllAscii(p ? p : "", n) == ascii, "the portable ASCII test differs");
+    FUZZ_REQUIRE(scan::AllAscii(p ? p : "", n) == ascii, "the chosen ASCII test differs");
+    const std::string terminated = fuzz::UpToNul(text);
+    FUZZ_REQUIRE(scan::WordTextLength(terminated.c_str()) == terminated.size(),
+                 "the portable length differs");
+    FUZZ_REQUIRE(scan::TextLength(terminated.c_str()) == terminated.size(),
+                 "the chosen length differs");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
-    if (data[0] & 1)
+    if (data[0] & 2)
+        CheckScans(data[0] & 4 ? '%' : 0, text);
+    else if (data[0] & 1)
         CheckEncode(text);
     else
         CheckShape(text);

@@ -35,8 +35,7 @@ inline const char* FindByte(const char* p, unsigned char c, std::size_t n) noexc
 // For the decoders, which read their text as unsigned bytes.
 inline const unsigned char* FindByte(const unsigned char* p, unsigned char c,
                                      std::size_t n) noexcept {
-    return reinterpret_cast<const unsigned char*>(
-        FindByte(reinterpret_cast<const char*>(p), c, n));
+    return reinterpret_cast<const unsigned char*>(FindByte(reinterpret_cast<const char*>(p), c, n));
 }
 
 // The length of the text in the n bytes at p: up to its first NUL, else n.

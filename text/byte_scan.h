@@ -34,9 +34,12 @@ TOOLBELT_WHOLE_BLOCK_READS inline std::size_t WordTextLength(const char* s) noex
     using word::Word;
     const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(s) % word::kBytes;
     const char* p = s - offset;
+    // Read in place, not through word::Load: the sanitizer's exemption
+    // covers this function's own loads only, not those of a callee.
+    using AliasedWord __attribute__((may_alias)) = Word;
     // The aligned word's bytes ahead of s are made non-zero, so that only
     // the text's own can end it.
-    Word w = word::Load(p);
+    Word w = *reinterpret_cast<const AliasedWord*>(p);
     if (offset != 0) {
         const unsigned ahead = 8 * static_cast<unsigned>(offset);
         w |= word::LittleEndian() ? (Word(1) << ahead) - 1 : ~(~Word(0) >> ahead);
@@ -45,7 +48,7 @@ TOOLBELT_WHOLE_BLOCK_READS inline std::size_t WordTextLength(const char* s) noex
         const Word zeros = word::ZeroBytes(w);
         if (zeros) return static_cast<std::size_t>(p - s) + word::FirstMarked(zeros);
         p += word::kBytes;
-        w = word::Load(p);
+        w = *reinterpret_cast<const AliasedWord*>(p);
     }
 }
 

@@ -7,10 +7,10 @@
 #include <cstddef>
 
 #if defined(_WIN32)
-#include <windows.h>
+#  include <windows.h>
 #else
-#include <sys/mman.h>
-#include <unistd.h>
+#  include <sys/mman.h>
+#  include <unistd.h>
 #endif
 
 namespace toolbelt_test {
@@ -28,9 +28,10 @@ public:
             base_ = static_cast<char*>(block);
 #else
         size_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-        void* block = mmap(nullptr, 2 * size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                           -1, 0);
-        if (block != MAP_FAILED && mprotect(static_cast<char*>(block) + size_, size_, PROT_NONE) == 0)
+        void* block =
+            mmap(nullptr, 2 * size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block != MAP_FAILED &&
+            mprotect(static_cast<char*>(block) + size_, size_, PROT_NONE) == 0)
             base_ = static_cast<char*>(block);
 #endif
     }
