@@ -249,7 +249,11 @@ public:
         return true;
     }
 
-    void Rewind() override { pos_ = 0; }
+    void Rewind() override {
+        // Taken again from the start, a failed call is made again too.
+        pos_ = 0;
+        failed_ = false;
+    }
 
 private:
     const CodePageCalls& calls_;
@@ -322,6 +326,42 @@ Converted NarrowInPieces(const CodePageCalls& calls, WidePieces& pieces, UINT to
     return Converted::kDone;
 }
 
+// The narrow text of UTF-8 pieces in a code page that never writes more
+// bytes than the UTF-8 it is given, written in one call a piece, straight
+// into room for that many bytes: the sized path's calls, halved.  A UTF-8
+// character of two, three or four bytes becomes at most two bytes in every
+// ANSI code page but GB18030, and an ASCII byte one; where the room turns
+// out short after all (default characters of two bytes, a code page with
+// longer forms), or a call fails, false, and the sized path converts the
+// text again, making the calls it always made.  Room for the bound costs
+// no more than the input itself.
+bool NarrowIntoUtf8Room(const CodePageCalls& calls, WidePieces& pieces, UINT to, std::size_t bound,
+                        TextOut& out, Converted& result) {
+    char* dst = out.Room(bound);
+    if (!dst) return false;
+    const DWORD flags = NoBestFitFlags(to);
+    std::size_t written = 0;
+    const WCHAR* wide;
+    int units;
+    while (pieces.Next(wide, units)) {
+        const std::size_t left = bound - written;
+        const int room =
+            left < static_cast<std::size_t>(INT_MAX) ? static_cast<int>(left) : INT_MAX;
+        const int m = Narrow(calls, to, flags, wide, units, dst + written, room);
+        if (m <= 0) return false;
+        written += static_cast<std::size_t>(m);
+    }
+    if (pieces.failed()) return false;
+    if (written == bound) {
+        out.Keep();
+    } else if (!out.KeepFirst(dst, written)) {
+        result = Converted::kTooLong;
+        return true;
+    }
+    result = Converted::kDone;
+    return true;
+}
+
 // The platform's direct conversion: room for what it asks, then what it
 // wrote kept.  Where that room turns out short (malformed text, mostly),
 // the room is asked again for the exact length, and the text converted
@@ -374,6 +414,11 @@ Converted Convert(const CodePageCalls& calls, const char* text, std::size_t len,
     const bool in_pieces = IsStateless(to);
     if (from == CP_UTF8 && len > kPieceLength && in_pieces) {
         Utf8Pieces pieces(calls, text, len);
+        // GB18030 writes four bytes for many characters of two.
+        Converted into_room;
+        if (to != 54936 && NarrowIntoUtf8Room(calls, pieces, to, len, out, into_room))
+            return into_room;
+        pieces.Rewind();
         return NarrowInPieces(calls, pieces, to, out);
     }
     // One call from here on: the platform counts in ints.

@@ -202,6 +202,116 @@ TEST(ConvertCodePage, ACodePageThatRefusesTheFlagIsAskedAgainWithoutForEveryPiec
         again.replace(again.find("flags 400"), 9, "flags 0");
         EXPECT_EQ(calls[i + 1], again);
     }
-    // Two pieces, each sized and written.
-    EXPECT_EQ(refused, 4) << fake.log.Show();
+    // Two pieces, each written straight into room for the UTF-8's length.
+    EXPECT_EQ(refused, 2) << fake.log.Show();
+}
+
+namespace {
+
+// What the platform makes of the whole text in one call each way, the
+// result a conversion in pieces must give.
+std::string WholeConversion(const std::string& text, UINT from, UINT to) {
+    const int n =
+        MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::vector<WCHAR> wide(static_cast<std::size_t>(n) + 1);
+    MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+    const DWORD flags = toolbelt::NoBestFitFlags(to);
+    const int m = WideCharToMultiByte(to, flags, wide.data(), n, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(m), '\0');
+    WideCharToMultiByte(to, flags, wide.data(), n, &narrow[0], m, nullptr, nullptr);
+    return narrow;
+}
+
+// The text made of unit repeated to just past n bytes.
+std::string Repeated(const std::string& unit, std::size_t n) {
+    std::string text;
+    while (text.size() <= n) text += unit;
+    return text;
+}
+
+bool StartsWith(const std::string& call, const char* prefix) { return call.rfind(prefix, 0) == 0; }
+
+}  // namespace
+
+TEST(ConvertCodePage, LongUtf8IsWrittenWithOneCallEachWayPerPiece) {
+    // Into a code page that never writes more bytes than the UTF-8 has,
+    // each piece is made UTF-16 once and written once, with no size query.
+    struct Case {
+        const char* name;
+        std::string unit;  // repeated past three pieces
+        UINT to;
+    };
+    const Case cases[] = {
+        {"Latin into 1252", kCafe + " ", 1252},
+        {"Chinese into 936", Bytes("E4 B8 AD E6 96 87 2C"), 936},
+        {"Chinese without ASCII into 950", Bytes("E4 B8 AD E6 96 87"), 950},
+        {"characters 936 lacks become default characters", Bytes("F0 9F 98 80 C3 A9 61"), 936},
+        {"ASCII and Korean into 949", Bytes("ED 95 9C 41 42"), 949},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (MultiByteToWideChar(c.to, 0, "a", 1, nullptr, 0) <= 0)
+            GTEST_SKIP() << "code page " << c.to << " is not installed";
+        const std::string text = Repeated(c.unit, 3 * toolbelt::kPieceLength);
+        FakeCodePages fake;
+        toolbelt_test::FakeScope<FakeCodePages> scope(fake);
+        StringOut out;
+        ASSERT_STREQ(
+            Name(toolbelt::ConvertCodePage(text.c_str(), text.size(), CP_UTF8, c.to, out, kFake)),
+            Name(Converted::kDone));
+        const std::string want = WholeConversion(text, CP_UTF8, c.to);
+        EXPECT_TRUE(out.result == want) << "sizes " << out.result.size() << " and " << want.size();
+        const std::vector<std::string> calls = fake.log.Calls();
+        int wide = 0, narrow = 0;
+        for (const std::string& call : calls) {
+            EXPECT_FALSE(call.find(" size") != std::string::npos) << call;
+            wide += StartsWith(call, "to wide 65001 room ");
+            narrow += StartsWith(call, ("to narrow " + std::to_string(c.to)).c_str());
+        }
+        // Four pieces: three of 32 KiB at most and what is left.
+        EXPECT_EQ(wide, 4) << fake.log.Show();
+        EXPECT_EQ(narrow, 4) << fake.log.Show();
+    }
+}
+
+TEST(ConvertCodePage, LongUtf8WhoseResultOutgrowsItIsSizedAfterAll) {
+    // Where the room for the UTF-8's length turns out short, the text is
+    // converted again the sized way, with the same result as one call.
+    struct Case {
+        const char* name;
+        std::string unit;
+        UINT to;
+        bool refuses_room;  // the platform finds the room for the UTF-8's length short
+        bool tries_room;    // whether the room for the UTF-8's length is tried at all
+    };
+    const Case cases[] = {
+        // A lone continuation byte becomes U+FFFD, three bytes of UTF-8.
+        {"malformed UTF-8 into UTF-8", Bytes("61 80"), CP_UTF8, false, true},
+        {"a platform that finds the room short", kCafe, 1252, true, true},
+        // Latin letters are four bytes each in GB18030.
+        {"GB18030 is always sized", kCafe, 54936, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (MultiByteToWideChar(c.to, 0, "a", 1, nullptr, 0) <= 0)
+            GTEST_SKIP() << "code page " << c.to << " is not installed";
+        const std::string text = Repeated(c.unit, 2 * toolbelt::kPieceLength);
+        FakeCodePages fake;
+        if (c.refuses_room) fake.fails_into_room = static_cast<int>(text.size());
+        toolbelt_test::FakeScope<FakeCodePages> scope(fake);
+        StringOut out;
+        ASSERT_STREQ(
+            Name(toolbelt::ConvertCodePage(text.c_str(), text.size(), CP_UTF8, c.to, out, kFake)),
+            Name(Converted::kDone));
+        const std::string want = WholeConversion(text, CP_UTF8, c.to);
+        EXPECT_TRUE(out.result == want) << "sizes " << out.result.size() << " and " << want.size();
+        const std::vector<std::string> calls = fake.log.Calls();
+        ASSERT_GE(calls.size(), 2u);
+        // The first narrow call: into room when it is tried, else a size.
+        EXPECT_EQ(calls[1].find(" room ") != std::string::npos, c.tries_room) << fake.log.Show();
+        int sizes = 0;
+        for (const std::string& call : calls)
+            sizes += StartsWith(call, "to narrow") && call.find(" size") != std::string::npos;
+        EXPECT_EQ(sizes, 3) << fake.log.Show();
+    }
 }
