@@ -315,3 +315,81 @@ TEST(ConvertCodePage, LongUtf8WhoseResultOutgrowsItIsSizedAfterAll) {
         EXPECT_EQ(sizes, 3) << fake.log.Show();
     }
 }
+
+TEST(ConvertCodePage, LongCodePageTextIntoUtf8JoinsWhereItsPiecesAreCut) {
+    // Text of a single-byte or ANSI double-byte code page is cut after an
+    // ASCII byte, or, in a piece with none, where its characters counted
+    // from the piece's start end; each piece is made UTF-16 once, and
+    // nothing is sized by the platform.  Every case is the same as one call
+    // over the whole text.
+    struct Case {
+        const char* name;
+        UINT from;
+        std::string head;  // once, at the start
+        std::string unit;  // repeated past three pieces
+        std::string tail;  // once, at the end
+    };
+    const Case cases[] = {
+        {"Latin in 1252", 1252, "", "caf" + Bytes("E9 20 80 81"), ""},
+        {"Cyrillic in 1251, no ASCII at all", 1251, "", Bytes("C0 E1 E2"), ""},
+        {"Chinese in 936 with punctuation", 936, "", Bytes("D6 D0 CE C4 2C"), ""},
+        {"Chinese in 936, no ASCII at all", 936, "", Bytes("D6 D0 CE C4"), ""},
+        {"936 after a single high byte", 936, Bytes("80"), Bytes("D6 D0 CE C4"), ""},
+        {"936 after three single high bytes", 936, Bytes("80 FF 80"), Bytes("D6 D0"), ""},
+        {"936 ending in a lone lead byte", 936, "", Bytes("D6 D0"), Bytes("D6")},
+        {"936 with one ASCII byte near the start", 936, "a" + Bytes("D6"), Bytes("D0 CE"), ""},
+        {"932 with half-width katakana", 932, "", Bytes("B1 88 9F 82 A0 DF"), ""},
+        {"932 pairs after one katakana", 932, Bytes("B1"), Bytes("88 9F"), Bytes("88")},
+        {"932 pairs with ASCII second bytes", 932, "", Bytes("81 40 83 5C"), ""},
+        {"Korean in 949 with a blank", 949, "", Bytes("C7 D1 B1 DB 20"), ""},
+        {"Korean in 949, no byte below 0x80", 949, "", Bytes("C7 D1 B1 DB"), ""},
+        {"Chinese in 950, no ASCII at all", 950, "", Bytes("A4 A4 A4 E5"), ""},
+        {"950 pairs whose second byte it lacks", 950, "", Bytes("A4 81 A4 A4"), ""},
+        {"mostly ASCII in 936", 936, "", "abcdefgh" + Bytes("D6 D0"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (MultiByteToWideChar(c.from, 0, "a", 1, nullptr, 0) <= 0)
+            GTEST_SKIP() << "code page " << c.from << " is not installed";
+        const std::string text = c.head + Repeated(c.unit, 3 * toolbelt::kPieceLength) + c.tail;
+        FakeCodePages fake;
+        toolbelt_test::FakeScope<FakeCodePages> scope(fake);
+        StringOut out;
+        ASSERT_STREQ(
+            Name(toolbelt::ConvertCodePage(text.c_str(), text.size(), c.from, CP_UTF8, out, kFake)),
+            Name(Converted::kDone));
+        const std::string want = WholeConversion(text, c.from, CP_UTF8);
+        EXPECT_TRUE(out.result == want) << "sizes " << out.result.size() << " and " << want.size();
+        int wide = 0, narrow = 0;
+        for (const std::string& call : fake.log.Calls()) {
+            EXPECT_FALSE(call.find(" size") != std::string::npos) << call;
+            wide += StartsWith(call, "to wide ");
+            narrow += StartsWith(call, "to narrow 65001 ");
+        }
+        // Four pieces of 32 KiB at most, and one more where a piece ends
+        // early; a piece past what the UTF-16 held whole takes is tried
+        // there, then made once more to be sized and once to be written.
+        EXPECT_LE(wide, 7) << fake.log.Show();
+        EXPECT_LE(narrow, 6) << fake.log.Show();
+        EXPECT_GE(wide, 4) << fake.log.Show();
+    }
+}
+
+TEST(ConvertCodePage, LongCodePageTextIntoUtf8WhoseCallFailsIsConvertedTheGeneralWay) {
+    // A platform that finds the room short: the text is converted again
+    // through its whole UTF-16, sized by the platform, with the same result.
+    const std::string text = Repeated("caf" + Bytes("E9"), 2 * toolbelt::kPieceLength);
+    FakeCodePages fake;
+    // The room for three bytes a high byte: the length and twice the count.
+    fake.fails_into_room = static_cast<int>(text.size() + 2 * (text.size() / 4));
+    toolbelt_test::FakeScope<FakeCodePages> scope(fake);
+    StringOut out;
+    ASSERT_STREQ(
+        Name(toolbelt::ConvertCodePage(text.c_str(), text.size(), 1252, CP_UTF8, out, kFake)),
+        Name(Converted::kDone));
+    EXPECT_TRUE(out.result == WholeConversion(text, 1252, CP_UTF8));
+    const std::vector<std::string> calls = fake.log.Calls();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[1], "to narrow 65001 flags 0 room " + std::to_string(fake.fails_into_room));
+    EXPECT_EQ(calls[2], "to wide 1252 size") << fake.log.Show();
+}
