@@ -449,23 +449,20 @@ std::size_t CountHighBytes(const char* text, std::size_t len) {
     return n;
 }
 
-// The bytes of UTF-8 that the platform writes for n units of UTF-16 that
-// hold no lone surrogate (none of these code pages makes one).
+// The bytes of UTF-8 that the platform writes for n units of UTF-16: one,
+// two or three a unit, a lone surrogate included (the replacement
+// character), and four for a surrogate pair, counted as its two units less
+// two.  Without a branch a unit, since text that mixes ASCII and ideographs
+// would mispredict most of them.
 std::uint64_t Utf8Length(const WCHAR* wide, int n) {
     std::uint64_t bytes = 0;
+    unsigned previous = 0;
     for (int i = 0; i < n; ++i) {
         const unsigned u = wide[i];
-        if (u < 0x80) {
-            bytes += 1;
-        } else if (u < 0x800) {
-            bytes += 2;
-        } else if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && wide[i + 1] >= 0xDC00 &&
-                   wide[i + 1] <= 0xDFFF) {
-            bytes += 4;
-            ++i;
-        } else {
-            bytes += 3;
-        }
+        bytes += 1u + (u >= 0x80) + (u >= 0x800);
+        bytes -= 2u * (((u & 0xFC00) == 0xDC00) & ((previous & 0xFC00) == 0xD800));
+        // A high surrogate that took a low one pairs with no other.
+        previous = ((u & 0xFC00) == 0xDC00) ? 0 : u;
     }
     return bytes;
 }
