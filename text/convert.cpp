@@ -338,24 +338,26 @@ Converted NarrowInPieces(const CodePageCalls& calls, WidePieces& pieces, UINT to
 // no more than the input itself.
 bool NarrowIntoUtf8Room(const CodePageCalls& calls, WidePieces& pieces, UINT to, std::size_t bound,
                         TextOut& out, Converted& result) {
-    char* dst = out.Room(bound);
+    // One byte more than the bound: a call that fills the room to its end
+    // has met the end (some platforms write what fits and say nothing
+    // else), and the result never does.
+    if (bound == SIZE_MAX) return false;
+    char* dst = out.Room(bound + 1);
     if (!dst) return false;
     const DWORD flags = NoBestFitFlags(to);
     std::size_t written = 0;
     const WCHAR* wide;
     int units;
     while (pieces.Next(wide, units)) {
-        const std::size_t left = bound - written;
+        const std::size_t left = bound + 1 - written;
         const int room =
             left < static_cast<std::size_t>(INT_MAX) ? static_cast<int>(left) : INT_MAX;
         const int m = Narrow(calls, to, flags, wide, units, dst + written, room);
-        if (m <= 0) return false;
+        if (m <= 0 || m >= room) return false;
         written += static_cast<std::size_t>(m);
     }
     if (pieces.failed()) return false;
-    if (written == bound) {
-        out.Keep();
-    } else if (!out.KeepFirst(dst, written)) {
+    if (!out.KeepFirst(dst, written)) {
         result = Converted::kTooLong;
         return true;
     }
@@ -484,7 +486,8 @@ bool CodePageToUtf8(const CodePageCalls& calls, const char* text, std::size_t le
     const std::size_t high = CountHighBytes(text, len);
     StackOrHeapBuffer<WCHAR, 1> piece;
     if (IsSingleByteAbove(from) || high <= len - high) {
-        const std::size_t bound = len + 2 * high;
+        // A byte more, as for UTF-8 into room above.
+        const std::size_t bound = len + 2 * high + 1;
         char* dst = out.Room(bound);
         if (!dst) return false;
         std::size_t written = 0;
@@ -499,13 +502,11 @@ bool CodePageToUtf8(const CodePageCalls& calls, const char* text, std::size_t le
             const int room =
                 left < static_cast<std::size_t>(INT_MAX) ? static_cast<int>(left) : INT_MAX;
             const int m = calls.wide_char_to_multi_byte(CP_UTF8, 0, wide, n, dst + written, room);
-            if (m <= 0) return false;
+            if (m <= 0 || m >= room) return false;
             written += static_cast<std::size_t>(m);
             pos = end;
         }
-        if (written == bound) {
-            out.Keep();
-        } else if (!out.KeepFirst(dst, written)) {
+        if (!out.KeepFirst(dst, written)) {
             result = Converted::kTooLong;
             return true;
         }
@@ -544,19 +545,21 @@ bool CodePageToUtf8(const CodePageCalls& calls, const char* text, std::size_t le
         total += Utf8Length(wide, n);
         pos = end;
     }
-    if (total > SIZE_MAX) return false;
-    char* dst = out.Room(static_cast<std::size_t>(total));
+    // A byte more than the count, so that a count short of what the
+    // platform writes shows as a room filled to its end.
+    if (total >= SIZE_MAX) return false;
+    char* dst = out.Room(static_cast<std::size_t>(total) + 1);
     if (!dst) return false;
     std::uint64_t written = 0;
     WideSlices slices(held.get(), held_units);
     const WCHAR* wide;
     int units;
     auto write = [&](const WCHAR* w, int n) {
-        const std::uint64_t left = total - written;
+        const std::uint64_t left = total + 1 - written;
         const int room =
             left < static_cast<std::uint64_t>(INT_MAX) ? static_cast<int>(left) : INT_MAX;
         const int m = calls.wide_char_to_multi_byte(CP_UTF8, 0, w, n, dst + written, room);
-        if (m <= 0) return false;
+        if (m <= 0 || m >= room) return false;
         written += static_cast<std::uint64_t>(m);
         return true;
     };
@@ -572,8 +575,8 @@ bool CodePageToUtf8(const CodePageCalls& calls, const char* text, std::size_t le
         pos = end;
     }
     if (written != total) return false;
-    out.Keep();
-    result = Converted::kDone;
+    result = out.KeepFirst(dst, static_cast<std::size_t>(total)) ? Converted::kDone
+                                                                 : Converted::kTooLong;
     return true;
 }
 

@@ -28,6 +28,7 @@ struct FakeCodePages {
         -1;  // WideCharToMultiByte into exactly this much room: ERROR_INSUFFICIENT_BUFFER
     DWORD size_query_error =
         0;  // WideCharToMultiByte's size query fails with this error (0: it does not)
+    bool writes_what_fits = false;  // into room too short: as much as fits, and its length
     // Seen.
     toolbelt_test::CallLog log;
     DWORD last_error = 0;
@@ -54,6 +55,16 @@ struct FakeCodePages {
         if (self.refuses_flags && flags != 0) return self.Fail(ERROR_INVALID_FLAGS);
         if (text && bytes == self.fails_into_room) return self.Fail(ERROR_INSUFFICIENT_BUFFER);
         if (!text && self.size_query_error != 0) return self.Fail(self.size_query_error);
+        if (text && self.writes_what_fits) {
+            const int need =
+                WideCharToMultiByte(cp, flags, wide, units, nullptr, 0, nullptr, nullptr);
+            if (need > bytes) {
+                std::string all(static_cast<std::size_t>(need), '\0');
+                WideCharToMultiByte(cp, flags, wide, units, &all[0], need, nullptr, nullptr);
+                all.copy(text, static_cast<std::size_t>(bytes));
+                return bytes;
+            }
+        }
         const int m = WideCharToMultiByte(cp, flags, wide, units, text, bytes, nullptr, nullptr);
         return m > 0 ? m : self.Fail(GetLastError());
     }
@@ -281,23 +292,32 @@ TEST(ConvertCodePage, LongUtf8WhoseResultOutgrowsItIsSizedAfterAll) {
         const char* name;
         std::string unit;
         UINT to;
-        bool refuses_room;  // the platform finds the room for the UTF-8's length short
-        bool tries_room;    // whether the room for the UTF-8's length is tried at all
+        bool refuses_room;      // the platform finds the room for the UTF-8's length short
+        bool writes_what_fits;  // and into room too short, writes what fits
+        bool tries_room;        // whether the room for the UTF-8's length is tried at all
+        std::string tail;       // once, at the end
     };
     const Case cases[] = {
         // A lone continuation byte becomes U+FFFD, three bytes of UTF-8.
-        {"malformed UTF-8 into UTF-8", Bytes("61 80"), CP_UTF8, false, true},
-        {"a platform that finds the room short", kCafe, 1252, true, true},
+        {"malformed UTF-8 into UTF-8", Bytes("61 80"), CP_UTF8, false, false, true, ""},
+        {"malformed UTF-8 into UTF-8, the platform writing what fits", Bytes("61 80"), CP_UTF8,
+         false, true, true, ""},
+        // Only the last piece outgrows the room.
+        {"malformed UTF-8 at the end, the platform writing what fits", "a", CP_UTF8, false, true,
+         true, Bytes("80 80 80 80")},
+        {"a platform that finds the room short", kCafe, 1252, true, false, true, ""},
         // Latin letters are four bytes each in GB18030.
-        {"GB18030 is always sized", kCafe, 54936, false, false},
+        {"GB18030 is always sized", kCafe, 54936, false, false, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (MultiByteToWideChar(c.to, 0, "a", 1, nullptr, 0) <= 0)
             GTEST_SKIP() << "code page " << c.to << " is not installed";
-        const std::string text = Repeated(c.unit, 2 * toolbelt::kPieceLength);
+        const std::string text = Repeated(c.unit, 2 * toolbelt::kPieceLength) + c.tail;
         FakeCodePages fake;
-        if (c.refuses_room) fake.fails_into_room = static_cast<int>(text.size());
+        // The room holds a byte more than the UTF-8 has.
+        if (c.refuses_room) fake.fails_into_room = static_cast<int>(text.size() + 1);
+        fake.writes_what_fits = c.writes_what_fits;
         toolbelt_test::FakeScope<FakeCodePages> scope(fake);
         StringOut out;
         ASSERT_STREQ(
@@ -380,8 +400,9 @@ TEST(ConvertCodePage, LongCodePageTextIntoUtf8WhoseCallFailsIsConvertedTheGenera
     // through its whole UTF-16, sized by the platform, with the same result.
     const std::string text = Repeated("caf" + Bytes("E9"), 2 * toolbelt::kPieceLength);
     FakeCodePages fake;
-    // The room for three bytes a high byte: the length and twice the count.
-    fake.fails_into_room = static_cast<int>(text.size() + 2 * (text.size() / 4));
+    // The room for three bytes a high byte: the length and twice the count,
+    // and a byte to tell a room filled to its end.
+    fake.fails_into_room = static_cast<int>(text.size() + 2 * (text.size() / 4) + 1);
     toolbelt_test::FakeScope<FakeCodePages> scope(fake);
     StringOut out;
     ASSERT_STREQ(
