@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -235,7 +236,11 @@ public:
         return true;
     }
 
-    void Rewind() override { pos_ = 0; }
+    void Rewind() override {
+        // Taken again from the start, a failed call is made again too.
+        pos_ = 0;
+        failed_ = false;
+    }
 
 private:
     const CodePageCalls& calls_;
@@ -308,6 +313,259 @@ Converted NarrowInPieces(const CodePageCalls& calls, WidePieces& pieces, UINT to
     return Converted::kDone;
 }
 
+// The narrow text of UTF-8 pieces in a code page that never writes more
+// bytes than the UTF-8 it is given, written in one call a piece, straight
+// into room for that many bytes: the sized path's calls, halved.  A UTF-8
+// character of two, three or four bytes becomes at most two bytes in every
+// ANSI code page but GB18030, and an ASCII byte one; where the room turns
+// out short after all (default characters of two bytes, a code page with
+// longer forms), or a call fails, false, and the sized path converts the
+// text again, making the calls it always made.  Room for the bound costs
+// no more than the input itself.
+bool NarrowIntoUtf8Room(const CodePageCalls& calls, WidePieces& pieces, UINT to, std::size_t bound,
+                        TextOut& out, Converted& result) {
+    // One byte more than the bound: a call that fills the room to its end
+    // has met the end (some platforms write what fits and say nothing
+    // else), and the result never does.
+    if (bound == SIZE_MAX) return false;
+    char* dst = out.Room(bound + 1);
+    if (!dst) return false;
+    const DWORD flags = NoBestFitFlags(to);
+    std::size_t written = 0;
+    const WCHAR* wide;
+    int units;
+    while (pieces.Next(wide, units)) {
+        const std::size_t left = bound + 1 - written;
+        const int room =
+            left < static_cast<std::size_t>(INT_MAX) ? static_cast<int>(left) : INT_MAX;
+        const int m = Narrow(calls, to, flags, wide, units, dst + written, room);
+        if (m <= 0 || m >= room) return false;
+        written += static_cast<std::size_t>(m);
+    }
+    if (pieces.failed()) return false;
+    if (!out.KeepFirst(dst, written)) {
+        result = Converted::kTooLong;
+        return true;
+    }
+    result = Converted::kDone;
+    return true;
+}
+
+// Single-byte code pages that read the ASCII bytes as themselves and every
+// other byte as a character of U+0080 or above: a text in one of them can
+// be cut anywhere, and each of its bytes makes one to three bytes of UTF-8,
+// at least two when it is no ASCII byte.  (20127 is left out: it reads the
+// high bytes as ASCII.)
+bool IsSingleByteAbove(UINT cp) {
+    switch (cp) {
+    case 437:
+    case 850:
+    case 852:
+    case 855:
+    case 857:
+    case 860:
+    case 861:
+    case 862:
+    case 863:
+    case 865:
+    case 866:
+    case 869:
+    case 874:
+    case 1250:
+    case 1251:
+    case 1252:
+    case 1253:
+    case 1254:
+    case 1255:
+    case 1256:
+    case 1257:
+    case 1258:
+    case 20866:
+    case 21866:
+    case 28591:
+    case 28592:
+    case 28593:
+    case 28594:
+    case 28595:
+    case 28596:
+    case 28597:
+    case 28598:
+    case 28599:
+    case 28603:
+    case 28605: return true;
+    default: return false;
+    }
+}
+
+// The ANSI double-byte code pages, whose lead bytes are all above ASCII.
+bool IsAnsiDoubleByte(UINT cp) { return cp == 932 || cp == 936 || cp == 949 || cp == 950; }
+
+bool IsLeadByte(UINT cp, char c) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (cp == 932) return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    return b >= 0x81 && b <= 0xFE;
+}
+
+// Where the piece of code-page text that starts at start (which starts a
+// character) ends: at most kPieceLength bytes on, between two characters,
+// so that the pieces convert to what the whole text gives.  An ASCII byte
+// is never a lead byte, so it ends a character whether it is read by
+// itself or as the second byte of two: the cut goes after the last one.
+// A piece with none is walked from its start, a lead byte taking the byte
+// after it whatever that is, as the platform reads them.
+std::size_t CodePagePieceEnd(UINT cp, const char* text, std::size_t start, std::size_t len) {
+    if (len - start <= kPieceLength) return len;
+    const std::size_t end = start + kPieceLength;
+    if (IsSingleByteAbove(cp)) return end;
+    for (std::size_t cut = end; cut > start; --cut)
+        if (static_cast<unsigned char>(text[cut - 1]) < 0x80) return cut;
+    std::size_t i = start;
+    while (i < end) i += IsLeadByte(cp, text[i]) ? 2 : 1;
+    return i > end ? end - 1 : end;
+}
+
+// The bytes of the len bytes at text that are no ASCII.
+std::size_t CountHighBytes(const char* text, std::size_t len) {
+    std::size_t n = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= len; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text + i, sizeof w);
+        n += static_cast<std::size_t>(__builtin_popcountll(w & 0x8080808080808080ull));
+    }
+    for (; i < len; ++i) n += static_cast<unsigned char>(text[i]) >> 7;
+    return n;
+}
+
+// The bytes of UTF-8 that the platform writes for n units of UTF-16: one,
+// two or three a unit, a lone surrogate included (the replacement
+// character), and four for a surrogate pair, counted as its two units less
+// two.  Without a branch a unit, since text that mixes ASCII and ideographs
+// would mispredict most of them.
+std::uint64_t Utf8Length(const WCHAR* wide, int n) {
+    std::uint64_t bytes = 0;
+    unsigned previous = 0;
+    for (int i = 0; i < n; ++i) {
+        const unsigned u = wide[i];
+        bytes += 1u + (u >= 0x80) + (u >= 0x800);
+        bytes -= 2u * (((u & 0xFC00) == 0xDC00) & ((previous & 0xFC00) == 0xD800));
+        // A high surrogate that took a low one pairs with no other.
+        previous = ((u & 0xFC00) == 0xDC00) ? 0 : u;
+    }
+    return bytes;
+}
+
+// Long text of a single-byte or ANSI double-byte code page into UTF-8, a
+// piece at a time, without the whole text in UTF-16 and without the
+// platform sizing anything: one call each way per piece.  Where every byte
+// is known to make at most three bytes and the room for that bound stays
+// within the result and the input together (single-byte text always, since
+// its high bytes make two at least; double-byte text with no more high
+// bytes than ASCII), the pieces are written straight into that room.
+// Other double-byte text (mostly two bytes a character, about half its
+// length in units) is held in UTF-16, up to the input's own size, and
+// sized on the way in by counting; pieces past what that holds are made
+// UTF-16 again.  False where a call fails or the room turns out short: the
+// caller then converts the text the general way, with its result.
+bool CodePageToUtf8(const CodePageCalls& calls, const char* text, std::size_t len, UINT from,
+                    TextOut& out, Converted& result) {
+    const std::size_t high = CountHighBytes(text, len);
+    StackOrHeapBuffer<WCHAR, 1> piece;
+    if (IsSingleByteAbove(from) || high <= len - high) {
+        // A byte more, as for UTF-8 into room above.
+        const std::size_t bound = len + 2 * high + 1;
+        char* dst = out.Room(bound);
+        if (!dst) return false;
+        std::size_t written = 0;
+        for (std::size_t pos = 0; pos < len;) {
+            const std::size_t end = CodePagePieceEnd(from, text, pos, len);
+            const int bytes = static_cast<int>(end - pos);
+            // A byte or two of these code pages makes one UTF-16 unit.
+            WCHAR* wide = piece.Get(static_cast<std::size_t>(bytes));
+            const int n = calls.multi_byte_to_wide_char(from, 0, text + pos, bytes, wide, bytes);
+            if (n <= 0) return false;
+            const std::size_t left = bound - written;
+            const int room =
+                left < static_cast<std::size_t>(INT_MAX) ? static_cast<int>(left) : INT_MAX;
+            const int m = calls.wide_char_to_multi_byte(CP_UTF8, 0, wide, n, dst + written, room);
+            if (m <= 0 || m >= room) return false;
+            written += static_cast<std::size_t>(m);
+            pos = end;
+        }
+        if (!out.KeepFirst(dst, written)) {
+            result = Converted::kTooLong;
+            return true;
+        }
+        result = Converted::kDone;
+        return true;
+    }
+
+    const std::size_t capacity = len / 2;
+    std::unique_ptr<WCHAR[]> held(new WCHAR[capacity]);
+    std::size_t held_units = 0;
+    std::size_t held_end = 0;  // the bytes of text held in UTF-16
+    std::uint64_t total = 0;
+    bool holding = true;
+    for (std::size_t pos = 0; pos < len;) {
+        const std::size_t end = CodePagePieceEnd(from, text, pos, len);
+        const int bytes = static_cast<int>(end - pos);
+        int n = 0;
+        WCHAR* wide = nullptr;
+        if (holding && capacity - held_units >= static_cast<std::size_t>(bytes) / 2) {
+            wide = held.get() + held_units;
+            const std::size_t left = capacity - held_units;
+            const int room =
+                left < static_cast<std::size_t>(bytes) ? static_cast<int>(left) : bytes;
+            n = calls.multi_byte_to_wide_char(from, 0, text + pos, bytes, wide, room);
+            if (n <= 0 && calls.get_last_error() != ERROR_INSUFFICIENT_BUFFER) return false;
+        }
+        if (n > 0) {
+            held_units += static_cast<std::size_t>(n);
+            held_end = end;
+        } else {
+            holding = false;
+            wide = piece.Get(static_cast<std::size_t>(bytes));
+            n = calls.multi_byte_to_wide_char(from, 0, text + pos, bytes, wide, bytes);
+            if (n <= 0) return false;
+        }
+        total += Utf8Length(wide, n);
+        pos = end;
+    }
+    // A byte more than the count, so that a count short of what the
+    // platform writes shows as a room filled to its end.
+    if (total >= SIZE_MAX) return false;
+    char* dst = out.Room(static_cast<std::size_t>(total) + 1);
+    if (!dst) return false;
+    std::uint64_t written = 0;
+    WideSlices slices(held.get(), held_units);
+    const WCHAR* wide;
+    int units;
+    auto write = [&](const WCHAR* w, int n) {
+        const std::uint64_t left = total + 1 - written;
+        const int room =
+            left < static_cast<std::uint64_t>(INT_MAX) ? static_cast<int>(left) : INT_MAX;
+        const int m = calls.wide_char_to_multi_byte(CP_UTF8, 0, w, n, dst + written, room);
+        if (m <= 0 || m >= room) return false;
+        written += static_cast<std::uint64_t>(m);
+        return true;
+    };
+    while (slices.Next(wide, units))
+        if (!write(wide, units)) return false;
+    held.reset();
+    for (std::size_t pos = held_end; pos < len;) {
+        const std::size_t end = CodePagePieceEnd(from, text, pos, len);
+        const int bytes = static_cast<int>(end - pos);
+        WCHAR* w = piece.Get(static_cast<std::size_t>(bytes));
+        const int n = calls.multi_byte_to_wide_char(from, 0, text + pos, bytes, w, bytes);
+        if (n <= 0 || !write(w, n)) return false;
+        pos = end;
+    }
+    if (written != total) return false;
+    result = out.KeepFirst(dst, static_cast<std::size_t>(total)) ? Converted::kDone
+                                                                 : Converted::kTooLong;
+    return true;
+}
+
 // The platform's direct conversion: room for what it asks, then what it
 // wrote kept.  Where that room turns out short (malformed text, mostly),
 // the room is asked again for the exact length, and the text converted
@@ -360,8 +618,18 @@ Converted Convert(const CodePageCalls& calls, const char* text, std::size_t len,
     const bool in_pieces = IsStateless(to);
     if (from == CP_UTF8 && len > kPieceLength && in_pieces) {
         Utf8Pieces pieces(calls, text, len);
+        // GB18030 writes four bytes for many characters of two.
+        Converted into_room;
+        if (to != 54936 && NarrowIntoUtf8Room(calls, pieces, to, len, out, into_room))
+            return into_room;
+        pieces.Rewind();
         return NarrowInPieces(calls, pieces, to, out);
     }
+    Converted to_utf8;
+    if (to == CP_UTF8 && len > kPieceLength &&
+        (IsSingleByteAbove(from) || IsAnsiDoubleByte(from)) &&
+        CodePageToUtf8(calls, text, len, from, out, to_utf8))
+        return to_utf8;
     // One call from here on: the platform counts in ints.
     if (len >= static_cast<std::size_t>(INT_MAX)) return Converted::kTooLong;
 

@@ -28,6 +28,7 @@ struct FakeCodePages {
         -1;  // WideCharToMultiByte into exactly this much room: ERROR_INSUFFICIENT_BUFFER
     DWORD size_query_error =
         0;  // WideCharToMultiByte's size query fails with this error (0: it does not)
+    bool writes_what_fits = false;  // into room too short: as much as fits, and its length
     // Seen.
     toolbelt_test::CallLog log;
     DWORD last_error = 0;
@@ -54,6 +55,16 @@ struct FakeCodePages {
         if (self.refuses_flags && flags != 0) return self.Fail(ERROR_INVALID_FLAGS);
         if (text && bytes == self.fails_into_room) return self.Fail(ERROR_INSUFFICIENT_BUFFER);
         if (!text && self.size_query_error != 0) return self.Fail(self.size_query_error);
+        if (text && self.writes_what_fits) {
+            const int need =
+                WideCharToMultiByte(cp, flags, wide, units, nullptr, 0, nullptr, nullptr);
+            if (need > bytes) {
+                std::string all(static_cast<std::size_t>(need), '\0');
+                WideCharToMultiByte(cp, flags, wide, units, &all[0], need, nullptr, nullptr);
+                all.copy(text, static_cast<std::size_t>(bytes));
+                return bytes;
+            }
+        }
         const int m = WideCharToMultiByte(cp, flags, wide, units, text, bytes, nullptr, nullptr);
         return m > 0 ? m : self.Fail(GetLastError());
     }
@@ -202,6 +213,204 @@ TEST(ConvertCodePage, ACodePageThatRefusesTheFlagIsAskedAgainWithoutForEveryPiec
         again.replace(again.find("flags 400"), 9, "flags 0");
         EXPECT_EQ(calls[i + 1], again);
     }
-    // Two pieces, each sized and written.
-    EXPECT_EQ(refused, 4) << fake.log.Show();
+    // Two pieces, each written straight into room for the UTF-8's length.
+    EXPECT_EQ(refused, 2) << fake.log.Show();
+}
+
+namespace {
+
+// What the platform makes of the whole text in one call each way, the
+// result a conversion in pieces must give.
+std::string WholeConversion(const std::string& text, UINT from, UINT to) {
+    const int n =
+        MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::vector<WCHAR> wide(static_cast<std::size_t>(n) + 1);
+    MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+    const DWORD flags = toolbelt::NoBestFitFlags(to);
+    const int m = WideCharToMultiByte(to, flags, wide.data(), n, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(m), '\0');
+    WideCharToMultiByte(to, flags, wide.data(), n, &narrow[0], m, nullptr, nullptr);
+    return narrow;
+}
+
+// The text made of unit repeated to just past n bytes.
+std::string Repeated(const std::string& unit, std::size_t n) {
+    std::string text;
+    while (text.size() <= n) text += unit;
+    return text;
+}
+
+bool StartsWith(const std::string& call, const char* prefix) { return call.rfind(prefix, 0) == 0; }
+
+}  // namespace
+
+TEST(ConvertCodePage, LongUtf8IsWrittenWithOneCallEachWayPerPiece) {
+    // Into a code page that never writes more bytes than the UTF-8 has,
+    // each piece is made UTF-16 once and written once, with no size query.
+    struct Case {
+        const char* name;
+        std::string unit;  // repeated past three pieces
+        UINT to;
+    };
+    const Case cases[] = {
+        {"Latin into 1252", kCafe + " ", 1252},
+        {"Chinese into 936", Bytes("E4 B8 AD E6 96 87 2C"), 936},
+        {"Chinese without ASCII into 950", Bytes("E4 B8 AD E6 96 87"), 950},
+        {"characters 936 lacks become default characters", Bytes("F0 9F 98 80 C3 A9 61"), 936},
+        {"ASCII and Korean into 949", Bytes("ED 95 9C 41 42"), 949},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (MultiByteToWideChar(c.to, 0, "a", 1, nullptr, 0) <= 0)
+            GTEST_SKIP() << "code page " << c.to << " is not installed";
+        const std::string text = Repeated(c.unit, 3 * toolbelt::kPieceLength);
+        FakeCodePages fake;
+        toolbelt_test::FakeScope<FakeCodePages> scope(fake);
+        StringOut out;
+        ASSERT_STREQ(
+            Name(toolbelt::ConvertCodePage(text.c_str(), text.size(), CP_UTF8, c.to, out, kFake)),
+            Name(Converted::kDone));
+        const std::string want = WholeConversion(text, CP_UTF8, c.to);
+        EXPECT_TRUE(out.result == want) << "sizes " << out.result.size() << " and " << want.size();
+        const std::vector<std::string> calls = fake.log.Calls();
+        int wide = 0, narrow = 0;
+        for (const std::string& call : calls) {
+            EXPECT_FALSE(call.find(" size") != std::string::npos) << call;
+            wide += StartsWith(call, "to wide 65001 room ");
+            narrow += StartsWith(call, ("to narrow " + std::to_string(c.to)).c_str());
+        }
+        // Four pieces: three of 32 KiB at most and what is left.
+        EXPECT_EQ(wide, 4) << fake.log.Show();
+        EXPECT_EQ(narrow, 4) << fake.log.Show();
+    }
+}
+
+TEST(ConvertCodePage, LongUtf8WhoseResultOutgrowsItIsSizedAfterAll) {
+    // Where the room for the UTF-8's length turns out short, the text is
+    // converted again the sized way, with the same result as one call.
+    struct Case {
+        const char* name;
+        std::string unit;
+        UINT to;
+        bool refuses_room;      // the platform finds the room for the UTF-8's length short
+        bool writes_what_fits;  // and into room too short, writes what fits
+        bool tries_room;        // whether the room for the UTF-8's length is tried at all
+        std::string tail;       // once, at the end
+    };
+    const Case cases[] = {
+        // A lone continuation byte becomes U+FFFD, three bytes of UTF-8.
+        {"malformed UTF-8 into UTF-8", Bytes("61 80"), CP_UTF8, false, false, true, ""},
+        {"malformed UTF-8 into UTF-8, the platform writing what fits", Bytes("61 80"), CP_UTF8,
+         false, true, true, ""},
+        // Only the last piece outgrows the room.
+        {"malformed UTF-8 at the end, the platform writing what fits", "a", CP_UTF8, false, true,
+         true, Bytes("80 80 80 80")},
+        {"a platform that finds the room short", kCafe, 1252, true, false, true, ""},
+        // Latin letters are four bytes each in GB18030.
+        {"GB18030 is always sized", kCafe, 54936, false, false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (MultiByteToWideChar(c.to, 0, "a", 1, nullptr, 0) <= 0)
+            GTEST_SKIP() << "code page " << c.to << " is not installed";
+        const std::string text = Repeated(c.unit, 2 * toolbelt::kPieceLength) + c.tail;
+        FakeCodePages fake;
+        // The room holds a byte more than the UTF-8 has.
+        if (c.refuses_room) fake.fails_into_room = static_cast<int>(text.size() + 1);
+        fake.writes_what_fits = c.writes_what_fits;
+        toolbelt_test::FakeScope<FakeCodePages> scope(fake);
+        StringOut out;
+        ASSERT_STREQ(
+            Name(toolbelt::ConvertCodePage(text.c_str(), text.size(), CP_UTF8, c.to, out, kFake)),
+            Name(Converted::kDone));
+        const std::string want = WholeConversion(text, CP_UTF8, c.to);
+        EXPECT_TRUE(out.result == want) << "sizes " << out.result.size() << " and " << want.size();
+        const std::vector<std::string> calls = fake.log.Calls();
+        ASSERT_GE(calls.size(), 2u);
+        // The first narrow call: into room when it is tried, else a size.
+        EXPECT_EQ(calls[1].find(" room ") != std::string::npos, c.tries_room) << fake.log.Show();
+        int sizes = 0;
+        for (const std::string& call : calls)
+            sizes += StartsWith(call, "to narrow") && call.find(" size") != std::string::npos;
+        EXPECT_EQ(sizes, 3) << fake.log.Show();
+    }
+}
+
+TEST(ConvertCodePage, LongCodePageTextIntoUtf8JoinsWhereItsPiecesAreCut) {
+    // Text of a single-byte or ANSI double-byte code page is cut after an
+    // ASCII byte, or, in a piece with none, where its characters counted
+    // from the piece's start end; each piece is made UTF-16 once, and
+    // nothing is sized by the platform.  Every case is the same as one call
+    // over the whole text.
+    struct Case {
+        const char* name;
+        UINT from;
+        std::string head;  // once, at the start
+        std::string unit;  // repeated past three pieces
+        std::string tail;  // once, at the end
+    };
+    const Case cases[] = {
+        {"Latin in 1252", 1252, "", "caf" + Bytes("E9 20 80 81"), ""},
+        {"Cyrillic in 1251, no ASCII at all", 1251, "", Bytes("C0 E1 E2"), ""},
+        {"Chinese in 936 with punctuation", 936, "", Bytes("D6 D0 CE C4 2C"), ""},
+        {"Chinese in 936, no ASCII at all", 936, "", Bytes("D6 D0 CE C4"), ""},
+        {"936 after a single high byte", 936, Bytes("80"), Bytes("D6 D0 CE C4"), ""},
+        {"936 after three single high bytes", 936, Bytes("80 FF 80"), Bytes("D6 D0"), ""},
+        {"936 ending in a lone lead byte", 936, "", Bytes("D6 D0"), Bytes("D6")},
+        {"936 with one ASCII byte near the start", 936, "a" + Bytes("D6"), Bytes("D0 CE"), ""},
+        {"932 with half-width katakana", 932, "", Bytes("B1 88 9F 82 A0 DF"), ""},
+        {"932 pairs after one katakana", 932, Bytes("B1"), Bytes("88 9F"), Bytes("88")},
+        {"932 pairs with ASCII second bytes", 932, "", Bytes("81 40 83 5C"), ""},
+        {"Korean in 949 with a blank", 949, "", Bytes("C7 D1 B1 DB 20"), ""},
+        {"Korean in 949, no byte below 0x80", 949, "", Bytes("C7 D1 B1 DB"), ""},
+        {"Chinese in 950, no ASCII at all", 950, "", Bytes("A4 A4 A4 E5"), ""},
+        {"950 pairs whose second byte it lacks", 950, "", Bytes("A4 81 A4 A4"), ""},
+        {"mostly ASCII in 936", 936, "", "abcdefgh" + Bytes("D6 D0"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (MultiByteToWideChar(c.from, 0, "a", 1, nullptr, 0) <= 0)
+            GTEST_SKIP() << "code page " << c.from << " is not installed";
+        const std::string text = c.head + Repeated(c.unit, 3 * toolbelt::kPieceLength) + c.tail;
+        FakeCodePages fake;
+        toolbelt_test::FakeScope<FakeCodePages> scope(fake);
+        StringOut out;
+        ASSERT_STREQ(
+            Name(toolbelt::ConvertCodePage(text.c_str(), text.size(), c.from, CP_UTF8, out, kFake)),
+            Name(Converted::kDone));
+        const std::string want = WholeConversion(text, c.from, CP_UTF8);
+        EXPECT_TRUE(out.result == want) << "sizes " << out.result.size() << " and " << want.size();
+        int wide = 0, narrow = 0;
+        for (const std::string& call : fake.log.Calls()) {
+            EXPECT_FALSE(call.find(" size") != std::string::npos) << call;
+            wide += StartsWith(call, "to wide ");
+            narrow += StartsWith(call, "to narrow 65001 ");
+        }
+        // Four pieces of 32 KiB at most, and one more where a piece ends
+        // early; a piece past what the UTF-16 held whole takes is tried
+        // there, then made once more to be sized and once to be written.
+        EXPECT_LE(wide, 7) << fake.log.Show();
+        EXPECT_LE(narrow, 6) << fake.log.Show();
+        EXPECT_GE(wide, 4) << fake.log.Show();
+    }
+}
+
+TEST(ConvertCodePage, LongCodePageTextIntoUtf8WhoseCallFailsIsConvertedTheGeneralWay) {
+    // A platform that finds the room short: the text is converted again
+    // through its whole UTF-16, sized by the platform, with the same result.
+    const std::string text = Repeated("caf" + Bytes("E9"), 2 * toolbelt::kPieceLength);
+    FakeCodePages fake;
+    // The room for three bytes a high byte: the length and twice the count,
+    // and a byte to tell a room filled to its end.
+    fake.fails_into_room = static_cast<int>(text.size() + 2 * (text.size() / 4) + 1);
+    toolbelt_test::FakeScope<FakeCodePages> scope(fake);
+    StringOut out;
+    ASSERT_STREQ(
+        Name(toolbelt::ConvertCodePage(text.c_str(), text.size(), 1252, CP_UTF8, out, kFake)),
+        Name(Converted::kDone));
+    EXPECT_TRUE(out.result == WholeConversion(text, 1252, CP_UTF8));
+    const std::vector<std::string> calls = fake.log.Calls();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[1], "to narrow 65001 flags 0 room " + std::to_string(fake.fails_into_room));
+    EXPECT_EQ(calls[2], "to wide 1252 size") << fake.log.Show();
 }
