@@ -220,6 +220,13 @@ TEST(RegistryStore, AWriterKilledAtAnyMomentLeavesAStoreThatParses) {
         done_before += completed;
         SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(completed) +
                      " calls completed");
+        // A child killed before it first wrote leaves no store at all, which
+        // the library reads as an empty one; a loaded machine makes that
+        // happen in the early rounds.
+        if (access(RegistryStorePath().c_str(), F_OK) != 0) {
+            EXPECT_EQ(completed, 0);
+            continue;
+        }
         RegistryStore store;
         ASSERT_TRUE(ParseRegistryText(ReadNative(RegistryStorePath()), store));
         for (int i = 0; i < completed; ++i) {
