@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "support/random.h"
+
 #if defined(_WIN32)
 #  include <windows.h>
 #else
@@ -17,23 +19,9 @@
 namespace bench {
 namespace {
 
-// splitmix64: small, fast, and the same sequence on every machine, so that
-// every run measures the same bytes.
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
-    std::uint64_t Next() {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    unsigned Below(unsigned n) { return static_cast<unsigned>(Next() % n); }
-    bool Chance(double p) { return (Next() >> 11) * (1.0 / 9007199254740992.0) < p; }
-
-private:
-    std::uint64_t state_;
-};
+// The tests' generator: the same sequence on every machine, so that every
+// run measures the same bytes.
+using toolbelt_test::Random;
 
 void AppendUtf8(std::string& s, char32_t c) {
     if (c < 0x80) {

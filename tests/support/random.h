@@ -1,5 +1,5 @@
-// A small generator for tests that make texts of their own: splitmix64, so
-// that every run, on every platform, tests the same texts.
+// A small generator for tests and benchmarks that make texts of their own:
+// splitmix64, so that every run, on every platform, uses the same texts.
 #ifndef TOOLBELT_TESTS_SUPPORT_RANDOM_H
 #define TOOLBELT_TESTS_SUPPORT_RANDOM_H
 
@@ -17,6 +17,8 @@ public:
         return z ^ (z >> 31);
     }
     unsigned Below(unsigned n) { return static_cast<unsigned>(Next() % n); }
+    // True with probability p: the top 53 bits as a double in [0, 1).
+    bool Chance(double p) { return (Next() >> 11) * (1.0 / 9007199254740992.0) < p; }
 
 private:
     std::uint64_t state_;
