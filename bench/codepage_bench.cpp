@@ -9,21 +9,11 @@
 #include <vector>
 
 #include "platform/win32.h"
+#include "support/utf8_append.h"
 
 namespace {
 
-void AppendUtf8(std::string& s, char32_t c) {
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | c >> 6);
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xE0 | c >> 12);
-        s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
+using toolbelt_test::AppendUtf8;
 
 // About 4 KiB of UTF-8, from a fixed seed.
 std::string Text(bool chinese) {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "support/random.h"
+#include "support/utf8_append.h"
 
 #if defined(_WIN32)
 #  include <windows.h>
@@ -21,20 +22,8 @@ namespace {
 
 // The tests' generator: the same sequence on every machine, so that every
 // run measures the same bytes.
+using toolbelt_test::AppendUtf8;
 using toolbelt_test::Random;
-
-void AppendUtf8(std::string& s, char32_t c) {
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 std::string Word(Random& r) {
     std::string w;

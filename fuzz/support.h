@@ -17,6 +17,7 @@
 
 #include "Toolbelt.h"
 #include "platform/win32.h"
+#include "support/utf8_append.h"
 
 // A broken invariant aborts, which libFuzzer reports as a crash and saves the
 // input for.
@@ -208,23 +209,7 @@ inline std::u16string ToUtf16(const std::vector<char32_t>& chars) {
 
 inline std::string ToUtf8(const std::vector<char32_t>& chars) {
     std::string out;
-    for (char32_t c : chars) {
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
+    for (char32_t c : chars) toolbelt_test::AppendUtf8(out, c);
     return out;
 }
 
