@@ -242,6 +242,18 @@ std::string Repeated(const std::string& unit, std::size_t n) {
 
 bool StartsWith(const std::string& call, const char* prefix) { return call.rfind(prefix, 0) == 0; }
 
+// Converts text with fake standing in for the platform, and checks that the
+// result is the one of a single call each way; fake.log then holds the
+// calls it took.
+void ExpectOneCallsResult(FakeCodePages& fake, const std::string& text, UINT from, UINT to) {
+    toolbelt_test::FakeScope<FakeCodePages> scope(fake);
+    StringOut out;
+    ASSERT_STREQ(Name(toolbelt::ConvertCodePage(text.c_str(), text.size(), from, to, out, kFake)),
+                 Name(Converted::kDone));
+    const std::string want = WholeConversion(text, from, to);
+    EXPECT_TRUE(out.result == want) << "sizes " << out.result.size() << " and " << want.size();
+}
+
 }  // namespace
 
 TEST(ConvertCodePage, LongUtf8IsWrittenWithOneCallEachWayPerPiece) {
@@ -265,13 +277,7 @@ TEST(ConvertCodePage, LongUtf8IsWrittenWithOneCallEachWayPerPiece) {
             GTEST_SKIP() << "code page " << c.to << " is not installed";
         const std::string text = Repeated(c.unit, 3 * toolbelt::kPieceLength);
         FakeCodePages fake;
-        toolbelt_test::FakeScope<FakeCodePages> scope(fake);
-        StringOut out;
-        ASSERT_STREQ(
-            Name(toolbelt::ConvertCodePage(text.c_str(), text.size(), CP_UTF8, c.to, out, kFake)),
-            Name(Converted::kDone));
-        const std::string want = WholeConversion(text, CP_UTF8, c.to);
-        EXPECT_TRUE(out.result == want) << "sizes " << out.result.size() << " and " << want.size();
+        ExpectOneCallsResult(fake, text, CP_UTF8, c.to);
         const std::vector<std::string> calls = fake.log.Calls();
         int wide = 0, narrow = 0;
         for (const std::string& call : calls) {
@@ -318,13 +324,7 @@ TEST(ConvertCodePage, LongUtf8WhoseResultOutgrowsItIsSizedAfterAll) {
         // The room holds a byte more than the UTF-8 has.
         if (c.refuses_room) fake.fails_into_room = static_cast<int>(text.size() + 1);
         fake.writes_what_fits = c.writes_what_fits;
-        toolbelt_test::FakeScope<FakeCodePages> scope(fake);
-        StringOut out;
-        ASSERT_STREQ(
-            Name(toolbelt::ConvertCodePage(text.c_str(), text.size(), CP_UTF8, c.to, out, kFake)),
-            Name(Converted::kDone));
-        const std::string want = WholeConversion(text, CP_UTF8, c.to);
-        EXPECT_TRUE(out.result == want) << "sizes " << out.result.size() << " and " << want.size();
+        ExpectOneCallsResult(fake, text, CP_UTF8, c.to);
         const std::vector<std::string> calls = fake.log.Calls();
         ASSERT_GE(calls.size(), 2u);
         // The first narrow call: into room when it is tried, else a size.
@@ -373,13 +373,7 @@ TEST(ConvertCodePage, LongCodePageTextIntoUtf8JoinsWhereItsPiecesAreCut) {
             GTEST_SKIP() << "code page " << c.from << " is not installed";
         const std::string text = c.head + Repeated(c.unit, 3 * toolbelt::kPieceLength) + c.tail;
         FakeCodePages fake;
-        toolbelt_test::FakeScope<FakeCodePages> scope(fake);
-        StringOut out;
-        ASSERT_STREQ(
-            Name(toolbelt::ConvertCodePage(text.c_str(), text.size(), c.from, CP_UTF8, out, kFake)),
-            Name(Converted::kDone));
-        const std::string want = WholeConversion(text, c.from, CP_UTF8);
-        EXPECT_TRUE(out.result == want) << "sizes " << out.result.size() << " and " << want.size();
+        ExpectOneCallsResult(fake, text, c.from, CP_UTF8);
         int wide = 0, narrow = 0;
         for (const std::string& call : fake.log.Calls()) {
             EXPECT_FALSE(call.find(" size") != std::string::npos) << call;
@@ -403,12 +397,7 @@ TEST(ConvertCodePage, LongCodePageTextIntoUtf8WhoseCallFailsIsConvertedTheGenera
     // The room for three bytes a high byte: the length and twice the count,
     // and a byte to tell a room filled to its end.
     fake.fails_into_room = static_cast<int>(text.size() + 2 * (text.size() / 4) + 1);
-    toolbelt_test::FakeScope<FakeCodePages> scope(fake);
-    StringOut out;
-    ASSERT_STREQ(
-        Name(toolbelt::ConvertCodePage(text.c_str(), text.size(), 1252, CP_UTF8, out, kFake)),
-        Name(Converted::kDone));
-    EXPECT_TRUE(out.result == WholeConversion(text, 1252, CP_UTF8));
+    ExpectOneCallsResult(fake, text, 1252, CP_UTF8);
     const std::vector<std::string> calls = fake.log.Calls();
     ASSERT_GE(calls.size(), 3u);
     EXPECT_EQ(calls[1], "to narrow 65001 flags 0 room " + std::to_string(fake.fails_into_room));
