@@ -3,7 +3,7 @@
 //
 // Windows converts through UTF-16 alone, so there this is nothing.  The
 // linux stand-ins convert UTF-8 and their table code pages into one another
-// directly (platform/posix/codepage_direct.cpp), with the results the two
+// directly (platform/codepage_direct.cpp), with the results the two
 // calls through UTF-16 give.
 #ifndef TOOLBELT_PLATFORM_NARROW_CONVERSION_H
 #define TOOLBELT_PLATFORM_NARROW_CONVERSION_H

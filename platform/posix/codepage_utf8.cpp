@@ -7,7 +7,7 @@
 
 #include "platform/debug_assert.h"
 #include "platform/posix/codepage.h"
-#include "platform/posix/utf8_sequence.h"
+#include "platform/utf8_sequence.h"
 
 namespace toolbelt::codepage {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii_run.h"
 #include "platform/code_pages.h"
-#include "platform/posix/ascii_run.h"
 #include "platform/posix/codepage.h"
 
 namespace {

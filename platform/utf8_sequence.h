@@ -2,8 +2,8 @@
 // sequences (its table 3-7): shared by the UTF-8 codec and the direct
 // conversions between UTF-8 and the table code pages, which must find the
 // same characters and the same maximal ill-formed subsequences.
-#ifndef TOOLBELT_PLATFORM_POSIX_UTF8_SEQUENCE_H
-#define TOOLBELT_PLATFORM_POSIX_UTF8_SEQUENCE_H
+#ifndef TOOLBELT_PLATFORM_UTF8_SEQUENCE_H
+#define TOOLBELT_PLATFORM_UTF8_SEQUENCE_H
 
 #include <cstddef>
 #include <cstdint>

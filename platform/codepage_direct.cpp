@@ -14,9 +14,9 @@
 // UTF-8 to itself, and any table that breaks an assumption below.
 #include <cstring>
 
-#include "platform/posix/ascii_run.h"
+#include "platform/ascii_run.h"
 #include "platform/posix/codepage.h"
-#include "platform/posix/utf8_sequence.h"
+#include "platform/utf8_sequence.h"
 
 namespace toolbelt::codepage {
 

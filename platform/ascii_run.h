@@ -4,8 +4,8 @@
 //
 // Both kernels are always compiled where they can be (the word one
 // everywhere), so that the tests check each, whichever one the codecs use.
-#ifndef TOOLBELT_PLATFORM_POSIX_ASCII_RUN_H
-#define TOOLBELT_PLATFORM_POSIX_ASCII_RUN_H
+#ifndef TOOLBELT_PLATFORM_ASCII_RUN_H
+#define TOOLBELT_PLATFORM_ASCII_RUN_H
 
 #include <cstddef>
 #include <cstdint>
