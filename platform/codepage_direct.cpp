@@ -11,11 +11,13 @@
 //
 // Declined (-1), and so left to the path through UTF-16: GB18030, whose
 // four-byte codes outgrow both bounds, a code page to another code page,
-// UTF-8 to itself, and any table that breaks an assumption below.
+// UTF-8 to itself, and any table that breaks an assumption below.  Tables
+// that decline (Table::declines) also decline each text that meets what
+// they hold no answer for, found while it is converted.
 #include <cstring>
 
 #include "platform/ascii_run.h"
-#include "platform/posix/codepage.h"
+#include "platform/codepage_table.h"
 #include "platform/utf8_sequence.h"
 
 namespace toolbelt::codepage {
@@ -164,6 +166,8 @@ std::size_t SingleToUtf8(const Table& t, const unsigned char* __restrict in, std
 }
 
 constexpr std::size_t kShort = static_cast<std::size_t>(-1);
+// What the codecs answer for a text the table declines.
+constexpr std::size_t kDeclined = static_cast<std::size_t>(-2);
 
 // Double-byte code pages.  Where the next character starts hangs on the
 // lead byte's pair, so the rare cases (a lead byte without its trail, a
@@ -180,6 +184,7 @@ std::size_t PairsToUtf8(const Table& t, const unsigned char* __restrict in, std:
     const std::uint32_t* const utf8 = t.utf8;
     const std::uint8_t* const utf8_len = t.utf8_len;
     const bool ascii = t.ascii;
+    const bool declines = t.declines;
     std::size_t i = 0;
     std::size_t o = 0;
     // Stores len bytes of UTF-8, four at once where they fit.
@@ -210,6 +215,7 @@ std::size_t PairsToUtf8(const Table& t, const unsigned char* __restrict in, std:
         }
         if (__builtin_expect(single[b] != kLead, 0)) {
             // A byte that stands alone, mapped or not.
+            if (declines && single[b] == kUnmapped) return kDeclined;
             const unsigned len = utf8_len[b];
             TOOLBELT_PUT(utf8[b], len);
             o += len;
@@ -222,6 +228,7 @@ std::size_t PairsToUtf8(const Table& t, const unsigned char* __restrict in, std:
         if (__builtin_expect(ch >= kLead, 0)) {
             // kLead: b2 cannot follow, so the lead byte alone is malformed
             // and b2 is read again; kUnmapped: a pair without a character.
+            if (declines) return kDeclined;
             TOOLBELT_PUT(kReplacementUtf8, 3u);
             o += 3;
             i += ch == kLead ? 1 : 2;
@@ -270,6 +277,7 @@ std::size_t Utf8ToTable(const Table& t, const unsigned char* __restrict in, std:
     const std::uint16_t* const encode = t.encode16;
     const std::uint16_t* const encode_bytes = t.encode_bytes;
     const bool ascii = t.ascii;
+    const bool declines = t.declines;
     std::size_t i = 0;
     std::size_t o = 0;
     while (i < n) {
@@ -320,7 +328,7 @@ std::size_t Utf8ToTable(const Table& t, const unsigned char* __restrict in, std:
                 len = 2;
             }
         }
-        if (len == 0) DecodeSequence(in + i, n - i, cp, len);
+        if (len == 0 && !DecodeSequence(in + i, n - i, cp, len) && declines) return kDeclined;
         i += len;
         if (cp < 0x10000) {
             if (kPairs && o + 2 <= room) {
@@ -335,6 +343,7 @@ std::size_t Utf8ToTable(const Table& t, const unsigned char* __restrict in, std:
             }
         } else {
             // Beyond the BMP: a surrogate pair, each unit encoded alone.
+            if (declines) return kDeclined;
             cp -= 0x10000;
             Emit(encode, static_cast<char16_t>(0xD800 + (cp >> 10)), out, o);
             Emit(encode, static_cast<char16_t>(0xDC00 + (cp & 0x3FF)), out, o);
@@ -358,9 +367,9 @@ long long Narrow(UINT from, UINT to, const char* text, std::size_t n, char* out,
         if (!t || t->gb18030 || !t->narrow_from_utf8) return -1;
         if (!out) return static_cast<long long>(n);
         if (room < n) return -1;
-        return static_cast<long long>(t->encode_bytes
-                                          ? Utf8ToTable<true, kWide>(*t, in, n, dst, room)
-                                          : Utf8ToTable<false, kWide>(*t, in, n, dst, room));
+        const std::size_t m = t->encode_bytes ? Utf8ToTable<true, kWide>(*t, in, n, dst, room)
+                                              : Utf8ToTable<false, kWide>(*t, in, n, dst, room);
+        return m == kDeclined ? -1 : static_cast<long long>(m);
     }
     if (to == CP_UTF8 && from != CP_UTF8) {
         const Table* t = FindTable(from);
@@ -375,6 +384,7 @@ long long Narrow(UINT from, UINT to, const char* text, std::size_t n, char* out,
             }
             if (out) {
                 const std::size_t m = PairsToUtf8<true, kWide, true>(*t, in, n, dst, room);
+                if (m == kDeclined) return -1;
                 return m == kShort ? kNoRoomLeft : static_cast<long long>(m);
             }
         }
@@ -387,8 +397,9 @@ long long Narrow(UINT from, UINT to, const char* text, std::size_t n, char* out,
             const std::size_t high = kWide ? CountHigh(in, n) : CountHighWords(in, n);
             return static_cast<long long>(n + 2 * high);
         }
-        if (!out) return static_cast<long long>(TableToUtf8In<false, kWide>(*t, in, n, nullptr, 0));
-        return static_cast<long long>(TableToUtf8In<true, kWide>(*t, in, n, dst, room));
+        const std::size_t m = out ? TableToUtf8In<true, kWide>(*t, in, n, dst, room)
+                                  : TableToUtf8In<false, kWide>(*t, in, n, nullptr, 0);
+        return m == kDeclined ? -1 : static_cast<long long>(m);
     }
     return -1;
 }
@@ -403,6 +414,10 @@ void PrepareDirect(Table& t) {
         // A byte other than NUL that decodes to NUL would end the
         // composed conversion's result early.
         if (IsSurrogate(ch) || (ch == 0 && b != 0)) clean = false;
+        // A single-byte code page's bytes are converted without a branch
+        // of their own for the ones a table declines: then none is.
+        if (t.declines && !t.pairs && (t.single[b] == kUnmapped || t.single[b] == kLead))
+            clean = false;
         unsigned len = 3;
         t.utf8[b] = IsSurrogate(ch) ? kReplacementUtf8 : Utf8Of(ch, len);
         t.utf8_len[b] = static_cast<std::uint8_t>(len);

@@ -1,20 +1,15 @@
 // Conversions between two code pages without UTF-16 between them, where the
-// platform has them.
-//
-// Windows converts through UTF-16 alone, so there this is nothing.  The
-// linux stand-ins convert UTF-8 and their table code pages into one another
-// directly (platform/codepage_direct.cpp), with the results the two
-// calls through UTF-16 give.
+// platform has them: between UTF-8 and the table code pages, on flat tables
+// (platform/codepage_direct.cpp), with the results the two calls through
+// UTF-16 give.  The linux stand-ins build those tables from their own data;
+// windows converts through UTF-16 alone, so there this is nothing.
 #ifndef TOOLBELT_PLATFORM_NARROW_CONVERSION_H
 #define TOOLBELT_PLATFORM_NARROW_CONVERSION_H
 
 #include <cstddef>
 
+#include "platform/codepage_table.h"
 #include "platform/win32.h"
-
-#if !defined(_WIN32)
-#  include "platform/posix/codepage.h"
-#endif
 
 namespace toolbelt::platform {
 
@@ -24,8 +19,10 @@ namespace toolbelt::platform {
 // short.  With out null and room kExactSize: the result's exact length.
 // Else: the bytes written into out, at most room, or -2 when they did not
 // fit (never into room for the exact length).  -1 when the platform converts
-// this pair through UTF-16.
+// this pair through UTF-16, or, from any of these calls, this text: a call
+// that wrote into room may decline as well, and leave what it wrote there.
 constexpr std::size_t kExactSize = static_cast<std::size_t>(-1);
+constexpr long long kDeclined = -1;
 constexpr long long kNoRoom = -2;
 
 using NarrowConversion = long long (*)(UINT from, UINT to, const char* text, std::size_t len,

@@ -570,7 +570,10 @@ bool CodePageToUtf8(const CodePageCalls& calls, const char* text, std::size_t le
 // wrote kept.  Where that room turns out short (malformed text, mostly),
 // the room is asked again for the exact length, and the text converted
 // again.  False when the platform declines the pair of code pages, which
-// then goes through UTF-16.
+// then goes through UTF-16; the platform may also decline the text itself
+// while it writes or counts it (text its tables hold no answer for), and
+// then the room already asked for is asked again on that path, or the
+// result taken whole instead.
 bool ConvertDirect(const CodePageCalls& calls, const char* text, std::size_t len, UINT from,
                    UINT to, TextOut& out, Converted& result) {
     long long need = calls.narrow_to_narrow(from, to, text, len, nullptr, 0);
@@ -582,8 +585,10 @@ bool ConvertDirect(const CodePageCalls& calls, const char* text, std::size_t len
         char* dst = out.Room(room);
         if (!dst) return true;
         const long long m = calls.narrow_to_narrow(from, to, text, len, dst, room);
+        if (m == platform::kDeclined) return false;
         if (m == platform::kNoRoom && attempt == 0) {
             need = calls.narrow_to_narrow(from, to, text, len, nullptr, platform::kExactSize);
+            if (need == platform::kDeclined) return false;
             if (need >= 0) continue;
         }
         if (m < 0 || static_cast<unsigned long long>(m) > room) {

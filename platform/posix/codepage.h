@@ -11,20 +11,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/codepage_table.h"
 #include "platform/win32.h"
 
 namespace toolbelt::codepage {
 
 constexpr long kInvalid = -1;
 constexpr long kNoRoom = -2;
-
-// Markers in the decode tables.  Neither is a character that any code page
-// decodes to: both are Unicode noncharacters.
-constexpr char16_t kUnmapped = 0xFFFF;  // no character: one U+FFFD for the unit
-constexpr char16_t kLead =
-    0xFFFE;  // single[]: a lead byte; pairs[]: the second byte does not belong
-constexpr std::uint16_t kNoCode = 0xFFFF;        // encode16[]: the character has no code
-constexpr std::uint32_t kNoCode32 = 0xFFFFFFFF;  // encode32[]
 
 // GB18030's four-byte codes form a linear index, 0x81308130 being 0: the
 // first kFourByteBmpCodes are BMP characters, and from kFourByteSupplementary
@@ -36,78 +29,6 @@ inline std::size_t FourByteIndex(unsigned b1, unsigned b2, unsigned b3, unsigned
     return ((static_cast<std::size_t>(b1 - 0x81) * 10 + (b2 - 0x30)) * 126 + (b3 - 0x81)) * 10 +
            (b4 - 0x30);
 }
-
-// A code page's conversion tables, built once per process and never changed
-// after.  Only round-trip mappings are encodable: a character encodes to a
-// code only when that code decodes to it again, which is what Windows calls
-// "no best fit".
-struct Table {
-    Table() = default;
-    ~Table() {
-        delete[] pairs;
-        delete[] four;
-        delete[] encode16;
-        delete[] encode_bytes;
-        delete[] encode32;
-    }
-    Table(const Table&) = delete;
-    Table& operator=(const Table&) = delete;
-
-    UINT code_page = 0;
-    // Bytes 0x00-0x7F are ASCII both ways, so ASCII runs can be copied.
-    bool ascii = false;
-    // Characters below U+0080, and with latin_high also U+00A0-U+00FF,
-    // encode to their own number: whole runs of them can be narrowed at once.
-    bool identity_runs = false;
-    bool latin_high = false;
-    // GB18030: two- and four-byte codes, encode32 instead of encode16.
-    bool gb18030 = false;
-    // What each byte decodes to when it stands alone, or kLead, or kUnmapped.
-    char16_t single[256];
-    // Bytes that Windows leaves undefined but decodes to a private-use
-    // placeholder, which encodes back to the byte, and which
-    // MB_ERR_INVALID_CHARS rejects.
-    bool placeholder[256];
-    // Double-byte code pages: pairs[lead << 8 | trail] is the character,
-    // kUnmapped (a well-formed pair without a character: both bytes give
-    // one U+FFFD) or kLead (trail cannot follow lead: the lead alone gives
-    // U+FFFD and the trail byte is read again).  Null for single-byte pages.
-    char16_t* pairs = nullptr;
-    // GB18030's four-byte BMP codes by their linear index, 0 where a code
-    // has no character (U+0000 is never one; U+FFFE and U+FFFF are).
-    char16_t* four = nullptr;
-    // Code of each BMP character: a byte below 0x100, else lead << 8 | trail;
-    // kNoCode where the character has none.
-    std::uint16_t* encode16 = nullptr;
-    // Double-byte code pages: encode16's codes with their bytes in memory
-    // order (lead byte first), to be stored two bytes at once.
-    std::uint16_t* encode_bytes = nullptr;
-    // GB18030: as encode16, with four-byte codes as 0x10000 + linear index.
-    std::uint32_t* encode32 = nullptr;
-
-    // For the direct conversions to UTF-8 (codepage_direct.cpp): the UTF-8
-    // of what each byte gives when it stands alone (U+FFFD for kUnmapped
-    // and for a lead byte without its trail), its bytes in memory order so
-    // that they are stored whole, and their number.
-    std::uint32_t utf8[256];
-    std::uint8_t utf8_len[256];
-    // No byte or pair decodes to a surrogate, so that no two characters
-    // of the code page can make a pair in UTF-16 that UTF-8 would join.
-    bool surrogate_free = false;
-    // Double-byte code pages whose UTF-8 is at most one byte longer than
-    // the text for each byte above 0x7F, but for malformed text and rare
-    // single bytes: the room written into first, and counted exactly only
-    // when it turns out short.
-    bool bounded_to_utf8 = false;
-    // For the direct conversions from UTF-8: no character but NUL has the
-    // code 0, and none below U+0080, nor U+FFFD, has two bytes.
-    bool narrow_from_utf8 = false;
-};
-
-// The tables of code page cp (an explicit number, not CP_ACP or
-// CP_THREAD_ACP), built on first use; null when the stand-ins do not support
-// it.  Thread-safe.
-const Table* FindTable(UINT cp);
 
 // Builds the decode tables of Johab (1361), which ICU lacks, into t (single,
 // pairs); false if the Korean table it is made from is missing.
@@ -129,32 +50,6 @@ long TableToUtf16(const Table& t, const unsigned char* in, std::size_t n, char16
 long Utf16ToTable(const Table& t, const char16_t* in, std::size_t n, unsigned char* out,
                   std::size_t room, unsigned default_char, bool strict, bool* used_default);
 
-// Fills the fields of t that the direct conversions read, once its decode
-// tables are final.
-void PrepareDirect(Table& t);
-
-// Narrow text of code page from straight to code page to, as
-// MultiByteToWideChar without flags followed by WideCharToMultiByte with
-// WC_NO_BEST_FIT_CHARS where it is taken and the code page's default
-// character would give it, without the UTF-16 between.  The protocol of
-// platform/narrow_conversion.h: with out null and room 0 the room to write
-// into first, with out null and room kExactSize the result's exact length,
-// else the bytes written into out, or -2 when they did not fit.  -1 for the
-// pairs of code pages not converted directly (unknown ones included):
-// those go through UTF-16.
-constexpr std::size_t kExactSize = static_cast<std::size_t>(-1);
-long long ConvertNarrow(UINT from, UINT to, const char* text, std::size_t n, char* out,
-                        std::size_t room);
-// The same with the word-at-a-time ASCII runs that CPUs without SSE2 take,
-// for the tests of that path on the CPUs that have it.
-long long ConvertNarrowPortable(UINT from, UINT to, const char* text, std::size_t n, char* out,
-                                std::size_t room);
-
-// The code page of the process's locale environment, read once (CP_ACP).
-UINT ProcessCodePage();
-// The code page of the calling thread's C locale when one other than C or
-// POSIX is in force, else ProcessCodePage() (CP_THREAD_ACP).
-UINT ThreadCodePage();
 // The code page of a codeset name as nl_langinfo(CODESET) or a locale name
 // gives it ("UTF-8", "GBK", "ISO-8859-15", "CP1252"), 0 for the C locale's
 // ASCII, or 0xFFFFFFFF when it is not one the stand-ins support.
