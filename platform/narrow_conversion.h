@@ -2,7 +2,9 @@
 // platform has them: between UTF-8 and the table code pages, on flat tables
 // (platform/codepage_direct.cpp), with the results the two calls through
 // UTF-16 give.  The linux stand-ins build those tables from their own data;
-// windows converts through UTF-16 alone, so there this is nothing.
+// the windows build asks the system's calls for them once per code page
+// (platform/windows/codepage_probe.cpp), and declines each text they hold
+// no answer for.
 #ifndef TOOLBELT_PLATFORM_NARROW_CONVERSION_H
 #define TOOLBELT_PLATFORM_NARROW_CONVERSION_H
 
@@ -28,11 +30,7 @@ constexpr long long kNoRoom = -2;
 using NarrowConversion = long long (*)(UINT from, UINT to, const char* text, std::size_t len,
                                        char* out, std::size_t room);
 
-#if defined(_WIN32)
-constexpr NarrowConversion kNarrowConversion = nullptr;
-#else
 constexpr NarrowConversion kNarrowConversion = &toolbelt::codepage::ConvertNarrow;
-#endif
 
 }  // namespace toolbelt::platform
 
