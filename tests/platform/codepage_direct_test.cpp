@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/code_pages.h"
+#include "platform/narrow_conversion.h"
 #include "platform/win32.h"
 #include "support/test_support.h"
 #include "support/wine.h"
@@ -51,6 +52,15 @@ private:
 };
 
 bool HasDirect() { return toolbelt::kPlatformCodePageCalls.narrow_to_narrow != nullptr; }
+
+// The windows build's tables hold only what the system's calls answered
+// unambiguously, and decline the texts they hold no answer for; the
+// stand-ins' tables answer every text themselves.
+#if defined(_WIN32)
+constexpr bool kTablesDecline = true;
+#else
+constexpr bool kTablesDecline = false;
+#endif
 
 #define SKIP_WITHOUT_DIRECT()                                                                  \
   if (!HasDirect())                                                                            \
@@ -270,7 +280,7 @@ TEST(DirectConversion, RoomIsTheResultOrWithinTheResultAndTheInput) {
         Room room;
         std::string want;  // hex
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"Latin to UTF-8", 1252, CP_UTF8, Bytes("E9 61 E0"), Room::kTrimmed, "C3 A9 61 C3 A0"},
         {"the euro sign, the room's most", 1252, CP_UTF8, Bytes("80 61"), Room::kExact,
          "E2 82 AC 61"},
@@ -280,11 +290,18 @@ TEST(DirectConversion, RoomIsTheResultOrWithinTheResultAndTheInput) {
          "E4 B8 AD E6 96 87 61"},
         {"euro signs, three bytes each, in GBK", 936, CP_UTF8, Bytes("80 80 80"), Room::kAskedAgain,
          "E2 82 AC E2 82 AC E2 82 AC"},
-        {"lead bytes before blanks in GBK", 936, CP_UTF8, Bytes("81 20 81 20 D6 D0"),
-         Room::kAskedAgain, "EF BF BD 20 EF BF BD 20 E4 B8 AD"},
         {"UTF-8 to GBK", CP_UTF8, 936, Bytes("E4 B8 AD 61"), Room::kTrimmed, "D6 D0 61"},
-        {"UTF-8 to Latin", CP_UTF8, 1252, Bytes("C3 A9 F0 9F 98 80"), Room::kTrimmed, "E9 3F 3F"},
     };
+    // Malformed text and characters beyond the BMP: where the tables
+    // decline them, the system converts them
+    // (TextTheTablesHoldNoAnswerForGoesThroughUtf16 below).
+    if (!kTablesDecline) {
+        cases.push_back({"lead bytes before blanks in GBK", 936, CP_UTF8,
+                         Bytes("81 20 81 20 D6 D0"), Room::kAskedAgain,
+                         "EF BF BD 20 EF BF BD 20 E4 B8 AD"});
+        cases.push_back({"UTF-8 to Latin", CP_UTF8, 1252, Bytes("C3 A9 F0 9F 98 80"),
+                         Room::kTrimmed, "E9 3F 3F"});
+    }
     // Counts the rooms asked for.
     class CountingOut : public StringOut {
     public:
@@ -317,6 +334,79 @@ TEST(DirectConversion, RoomIsTheResultOrWithinTheResultAndTheInput) {
             EXPECT_LT(out.rooms[0], result) << c.what;
             EXPECT_EQ(out.rooms[1], result) << c.what;
             break;
+        }
+    }
+}
+
+// Texts the windows tables hold no answer for, declined by the direct
+// conversion when it writes them, after its room was asked for, and then
+// converted by the system through UTF-16; and texts they do answer
+// (characters the code page lacks, noncharacters), converted directly.
+// On linux the stand-ins convert all of them directly.  Each at the start,
+// in the middle and at the end of a text longer than a block, so that the
+// decline is met on every path of the codecs.
+TEST(DirectConversion, TextTheTablesHoldNoAnswerForGoesThroughUtf16) {
+    SKIP_WITHOUT_DIRECT();
+    struct Case {
+        const char* what;
+        UINT from, to;
+        std::string inner;
+        bool declined;  // by the windows tables
+    };
+    const Case cases[] = {
+        {"a lead byte at the end", 936, CP_UTF8, Bytes("81"), true},
+        {"a lead byte before a blank", 936, CP_UTF8, Bytes("81 20"), true},
+        {"a lead byte before a trail no code has", 936, CP_UTF8, Bytes("81 7F"), true},
+        {"a pair, then a lead byte alone", 936, CP_UTF8, Bytes("D6 D0 81"), true},
+        {"a Big5 lead byte before a byte it cannot take", 950, CP_UTF8, Bytes("A4 30"), true},
+        {"a Shift-JIS lead byte before a control", 932, CP_UTF8, Bytes("81 0A"), true},
+        {"a truncated three-byte form", CP_UTF8, 936, Bytes("E4 B8"), true},
+        {"a lone trail byte", CP_UTF8, 936, Bytes("80"), true},
+        {"an overlong form", CP_UTF8, 1252, Bytes("C0 AF"), true},
+        {"an encoded surrogate", CP_UTF8, 949, Bytes("ED A0 80"), true},
+        {"a byte that starts nothing", CP_UTF8, 1252, Bytes("FF"), true},
+        {"a four-byte form", CP_UTF8, 936, Bytes("F0 9F 98 80"), true},
+        {"a four-byte form into Latin", CP_UTF8, 1252, Bytes("F0 90 80 80"), true},
+        {"a character Latin lacks", CP_UTF8, 1252, Bytes("E4 B8 AD"), false},
+        {"a character GBK lacks", CP_UTF8, 936, Bytes("E0 A4 85"), false},
+        {"a noncharacter", CP_UTF8, 936, Bytes("EF BF BF"), false},
+        {"the replacement character", CP_UTF8, 1252, Bytes("EF BF BD"), false},
+        {"a Chinese character", 936, CP_UTF8, Bytes("D6 D0"), false},
+    };
+    const auto narrow = toolbelt::kPlatformCodePageCalls.narrow_to_narrow;
+    // Blanks, which no lead byte takes as its trail.
+    const std::string ascii(40, ' ');
+    const std::string chinese = Bytes("E4 B8 AD E6 96 87 E4 B8 AD E6 96 87");
+    for (const Case& c : cases) {
+        if (!Supported(c.from == CP_UTF8 ? c.to : c.from)) continue;
+        const std::string& around = c.from == CP_UTF8 && c.to == 936 ? chinese : ascii;
+        for (const std::string& text :
+             {c.inner, c.inner + around, around + c.inner + around, around + c.inner}) {
+            ExpectSame(text, c.from, c.to, c.what);
+            if (HasFatalFailure()) return;
+            const long long room = narrow(c.from, c.to, text.data(), text.size(), nullptr, 0);
+            if (room < 0) {
+                // Code pages whose room is the exact length count the text
+                // first, and may decline it there.
+                EXPECT_TRUE(kTablesDecline && c.declined) << c.what;
+                continue;
+            }
+            std::string out(static_cast<std::size_t>(room) + 16, '\0');
+            const long long written = narrow(c.from, c.to, text.data(), text.size(), &out[0],
+                                             static_cast<std::size_t>(room));
+            const long long exact = narrow(c.from, c.to, text.data(), text.size(), nullptr,
+                                           toolbelt::platform::kExactSize);
+            // Only the count to UTF-8 reads the text; from UTF-8 the room
+            // is the exact length's bound.
+            const bool counted = c.to == CP_UTF8;
+            if (kTablesDecline && c.declined) {
+                EXPECT_EQ(written, -1) << c.what;
+                EXPECT_TRUE(!counted || exact == -1) << c.what << ", counted";
+            } else {
+                // Written, or found short (malformed text grows most).
+                EXPECT_NE(written, -1) << c.what;
+                EXPECT_TRUE(!counted || exact >= 0) << c.what << ", counted";
+            }
         }
     }
 }

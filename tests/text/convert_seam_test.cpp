@@ -403,3 +403,95 @@ TEST(ConvertCodePage, LongCodePageTextIntoUtf8WhoseCallFailsIsConvertedTheGenera
     EXPECT_EQ(calls[1], "to narrow 65001 flags 0 room " + std::to_string(fake.fails_into_room));
     EXPECT_EQ(calls[2], "to wide 1252 size") << fake.log.Show();
 }
+
+namespace {
+
+// A direct conversion that gives its room, then declines the text at the
+// step a test names: the conversion must then go through UTF-16 as if it
+// had been declined from the start, into a destination that already gave
+// room once.
+struct FakeDirect {
+    enum class Declines { kWriting, kCountingAfterShortRoom, kWritingIntoTheExactRoom };
+    Declines declines = Declines::kWriting;
+    toolbelt_test::CallLog log;
+
+    static long long Narrow(UINT from, UINT to, const char*, std::size_t len, char* out,
+                            std::size_t room) {
+        auto& self = toolbelt_test::FakeScope<FakeDirect>::Current();
+        const std::string what = std::to_string(from) + " to " + std::to_string(to) + " " +
+                                 (out         ? "into " + std::to_string(room)
+                                  : room == 0 ? "room"
+                                              : "exact size");
+        self.log.Add("direct " + what);
+        if (!out && room == 0) return static_cast<long long>(len);
+        if (!out) {
+            return self.declines == Declines::kCountingAfterShortRoom
+                       ? -1
+                       : static_cast<long long>(len + 1);
+        }
+        // What a declining codec leaves behind, which no result may show.
+        for (std::size_t k = 0; k < room; ++k) out[k] = '#';
+        if (self.declines == Declines::kWritingIntoTheExactRoom && room > len) return -1;
+        if (self.declines == Declines::kWriting) return -1;
+        return -2;
+    }
+};
+
+}  // namespace
+
+TEST(ConvertCodePage, ATextTheDirectConversionDeclinesWhileWritingGoesThroughUtf16) {
+    struct Case {
+        const char* name;
+        FakeDirect::Declines declines;
+        std::vector<std::string> direct_calls;
+    };
+    const Case cases[] = {
+        {"declined while writing",
+         FakeDirect::Declines::kWriting,
+         {"direct 65001 to 1252 room", "direct 65001 to 1252 into 5"}},
+        {"declined while counting, after the room turned out short",
+         FakeDirect::Declines::kCountingAfterShortRoom,
+         {"direct 65001 to 1252 room", "direct 65001 to 1252 into 5",
+          "direct 65001 to 1252 exact size"}},
+        {"declined while writing into the exact room",
+         FakeDirect::Declines::kWritingIntoTheExactRoom,
+         {"direct 65001 to 1252 room", "direct 65001 to 1252 into 5",
+          "direct 65001 to 1252 exact size", "direct 65001 to 1252 into 6"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool host_string : {false, true}) {
+            FakeCodePages through;
+            FakeDirect direct;
+            direct.declines = c.declines;
+            toolbelt_test::FakeScope<FakeCodePages> scope(through);
+            toolbelt_test::FakeScope<FakeDirect> direct_scope(direct);
+            CodePageCalls calls = kFake;
+            calls.narrow_to_narrow = FakeDirect::Narrow;
+            std::string result;
+            Converted outcome;
+            if (host_string) {
+                // The library's own destination, a host string whose buffer
+                // was already taken once.
+                toolbelt::CStringOut out;
+                outcome = toolbelt::ConvertCodePage(kCafe.c_str(), kCafe.size(), CP_UTF8, 1252, out,
+                                                    calls);
+                result.assign(out.result.GetString(),
+                              static_cast<std::size_t>(out.result.GetLength()));
+            } else {
+                StringOut out;
+                outcome = toolbelt::ConvertCodePage(kCafe.c_str(), kCafe.size(), CP_UTF8, 1252, out,
+                                                    calls);
+                EXPECT_TRUE(out.given);
+                result = out.result;
+            }
+            EXPECT_STREQ(Name(outcome), Name(Converted::kDone));
+            EXPECT_EQ(Hex(result), "63 61 66 E9");
+            EXPECT_EQ(direct.log.Show(), toolbelt_test::CallLog::Show(c.direct_calls));
+            // Then the way through UTF-16, as without a direct conversion.
+            const std::vector<std::string> after = through.log.Calls();
+            ASSERT_FALSE(after.empty());
+            EXPECT_EQ(after[0], "to wide 65001 room 6") << through.log.Show();
+        }
+    }
+}
