@@ -35,8 +35,8 @@ namespace {
 
 // The system's ANSI code pages: what CP_ACP and CP_THREAD_ACP stand for
 // wherever text is not UTF-8, and what the decoders convert to.
-constexpr UINT kPages[] = {874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256,
-                           1257, 1258};
+constexpr UINT kPages[] = {874,  932,  936,  949,  950,  1250, 1251,
+                           1252, 1253, 1254, 1255, 1256, 1257, 1258};
 constexpr std::size_t kCount = sizeof kPages / sizeof kPages[0];
 
 bool IsSurrogate(unsigned c) { return c >= 0xD800 && c <= 0xDFFF; }
@@ -61,7 +61,8 @@ std::uint16_t EncodeAlone(UINT cp, char16_t ch, const bool* lead, bool* used_def
     if (used_default) *used_default = used != FALSE;
     const unsigned b0 = static_cast<unsigned char>(bytes[0]);
     if (m == 1 && !lead[b0]) return static_cast<std::uint16_t>(b0);
-    if (m == 2 && lead[b0]) return static_cast<std::uint16_t>(b0 << 8 | static_cast<unsigned char>(bytes[1]));
+    if (m == 2 && lead[b0])
+        return static_cast<std::uint16_t>(b0 << 8 | static_cast<unsigned char>(bytes[1]));
     return kNoCode;
 }
 
@@ -90,9 +91,9 @@ std::unique_ptr<Table> Probe(UINT cp) {
         if (!IsSurrogate(c)) chars.push_back(static_cast<WCHAR>(c));
     const int units = static_cast<int>(chars.size());
     std::vector<char> encoded(2 * chars.size());
-    const int written = WideCharToMultiByte(cp, WC_NO_BEST_FIT_CHARS, chars.data(), units,
-                                            encoded.data(), static_cast<int>(encoded.size()),
-                                            nullptr, nullptr);
+    const int written =
+        WideCharToMultiByte(cp, WC_NO_BEST_FIT_CHARS, chars.data(), units, encoded.data(),
+                            static_cast<int>(encoded.size()), nullptr, nullptr);
     if (written <= 0) return nullptr;
     std::vector<std::uint16_t> code_of(65536, kNoCode);
     std::vector<std::uint8_t> owners(65536, 0);  // characters per code, up to 2
@@ -140,11 +141,10 @@ std::unique_ptr<Table> Probe(UINT cp) {
             owner.push_back(static_cast<char16_t>(ch));
         }
         std::vector<WCHAR> decoded(owner.size() + 1);
-        const int n = codes.empty() ? 0
-                                    : MultiByteToWideChar(cp, 0, codes.data(),
-                                                          static_cast<int>(codes.size()),
-                                                          decoded.data(),
-                                                          static_cast<int>(decoded.size()));
+        const int n = codes.empty()
+                          ? 0
+                          : MultiByteToWideChar(cp, 0, codes.data(), static_cast<int>(codes.size()),
+                                                decoded.data(), static_cast<int>(decoded.size()));
         if (n == static_cast<int>(owner.size())) {
             for (std::size_t k = 0; k < owner.size(); ++k) {
                 if (static_cast<char16_t>(decoded[k]) != owner[k]) continue;
@@ -250,19 +250,22 @@ UINT ProcessCodePage() { return GetACP(); }
 
 UINT ThreadCodePage() {
     // As the system resolves CP_THREAD_ACP: the thread locale's ANSI code
-    // page, the system's where that locale has none.  Kept per thread for
-    // the locale it was asked for, since Utf8ToStringT asks on every call.
-    thread_local LCID t_locale = 0;
-    thread_local UINT t_code_page = 0;
+    // page, the system's where that locale has none.  Utf8ToStringT asks on
+    // every call, so the last locale asked for is kept with its code page,
+    // both in one word that threads share: a thread of another locale only
+    // asks again.  A thread_local would cost seven times as much here
+    // (mingw's emulated TLS).
+    static std::atomic<std::uint64_t> last{0};
+    static_assert(std::atomic<std::uint64_t>::is_always_lock_free, "read on every conversion");
     const LCID locale = GetThreadLocale();
-    if (locale == t_locale && t_code_page) return t_code_page;
+    const std::uint64_t known = last.load(std::memory_order_relaxed);
+    if (known >> 32 == locale && static_cast<UINT>(known) != 0) return static_cast<UINT>(known);
     DWORD cp = 0;
     if (!GetLocaleInfoW(locale, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
                         reinterpret_cast<LPWSTR>(&cp), sizeof cp / sizeof(WCHAR)) ||
         cp == 0)
         cp = GetACP();
-    t_locale = locale;
-    t_code_page = cp;
+    last.store(static_cast<std::uint64_t>(locale) << 32 | cp, std::memory_order_relaxed);
     return cp;
 }
 
