@@ -411,6 +411,39 @@ TEST(DirectConversion, TextTheTablesHoldNoAnswerForGoesThroughUtf16) {
     }
 }
 
+// CP_THREAD_ACP as the system resolves it for the thread's locale, which
+// the windows tables resolve themselves (and keep for the last locale
+// asked for): each locale's code page, converted directly, as through
+// UTF-16.
+TEST(DirectConversion, TheThreadsCodePageFollowsItsLocale) {
+#if !defined(_WIN32)
+    GTEST_SKIP() << "on linux the thread's code page follows its C locale, which the contract "
+                    "tests set";
+#else
+    struct Case {
+        LCID locale;
+        UINT code_page;
+    };
+    const Case cases[] = {
+        {0x0409, 1252}, {0x0804, 936}, {0x0411, 932}, {0x0419, 1251}, {0x0409, 1252}};
+    const std::string utf8 = "caf" + Bytes("C3 A9 20 E4 B8 AD E6 96 87 20 D0 96 20 E3 81 82");
+    const std::string narrow_text = Bytes("63 61 66 E9 20 D6 D0 82 A0");
+    const auto narrow = toolbelt::kPlatformCodePageCalls.narrow_to_narrow;
+    const LCID before = GetThreadLocale();
+    for (const Case& c : cases) {
+        ASSERT_TRUE(SetThreadLocale(c.locale)) << c.locale;
+        EXPECT_GE(narrow(CP_UTF8, CP_THREAD_ACP, utf8.data(), utf8.size(), nullptr, 0), 0);
+        ExpectSame(utf8, CP_UTF8, CP_THREAD_ACP, "UTF-8 to the thread's code page");
+        ExpectSame(narrow_text, CP_THREAD_ACP, CP_UTF8, "the thread's code page to UTF-8");
+        EXPECT_EQ(
+            Hex(Convert(utf8, CP_UTF8, CP_THREAD_ACP, toolbelt::kPlatformCodePageCalls).bytes),
+            Hex(Convert(utf8, CP_UTF8, c.code_page, Composed()).bytes))
+            << c.locale;
+    }
+    SetThreadLocale(before);
+#endif
+}
+
 // Pairs the stand-ins leave to the path through UTF-16, which still
 // convert (or fail) as before.
 TEST(DirectConversion, DeclinedPairsGoThroughUtf16) {
