@@ -13,7 +13,9 @@
 #include "platform/code_pages.h"
 #include "platform/narrow_conversion.h"
 #include "platform/win32.h"
+#include "support/random.h"
 #include "support/test_support.h"
+#include "support/utf8_append.h"
 #include "support/wine.h"
 #include "text/convert.h"
 
@@ -442,6 +444,46 @@ TEST(DirectConversion, TheThreadsCodePageFollowsItsLocale) {
     }
     SetThreadLocale(before);
 #endif
+}
+
+// Short random texts, mostly well formed and now and then not, where the
+// exhaustive texts above keep every byte in one place of its context: lead
+// bytes after lead bytes, a broken sequence between characters, a text
+// that ends anywhere.  Both directions, every code page, against the path
+// through UTF-16.
+TEST(DirectConversion, RandomTextsAsThroughUtf16) {
+    SKIP_WITHOUT_DIRECT();
+    toolbelt_test::Random random(0x5EED);
+    for (UINT cp : AllCodePages()) {
+        if (!Supported(cp)) continue;
+        for (int k = 0; k < 400; ++k) {
+            // A narrow text: ASCII, any byte, and the bytes of the upper
+            // half most of all.
+            std::string narrow_text;
+            std::string utf8;
+            const unsigned len = 1 + random.Below(24);
+            for (unsigned i = 0; i < len; ++i) {
+                const unsigned kind = random.Below(8);
+                narrow_text += static_cast<char>(kind == 0   ? 0x20 + random.Below(0x5F)
+                                                 : kind == 1 ? 1 + random.Below(255)
+                                                             : 0x80 + random.Below(0x80));
+                if (kind == 0) {
+                    utf8 += static_cast<char>(0x20 + random.Below(0x5F));
+                } else if (kind == 1 && random.Chance(0.3)) {
+                    utf8 += static_cast<char>(0x80 + random.Below(0x80));  // broken
+                } else {
+                    char32_t c = random.Chance(0.05) ? 0x10000 + random.Below(0x100000)
+                                                     : 0x80 + random.Below(0x10000 - 0x80);
+                    if (c >= 0xD800 && c <= 0xDFFF) c -= 0x800;  // no surrogate
+                    toolbelt_test::AppendUtf8(utf8, c);
+                    if (random.Chance(0.05)) utf8.pop_back();  // cut short
+                }
+            }
+            ExpectSame(narrow_text, cp, CP_UTF8, "random text " + Hex(narrow_text));
+            ExpectSame(utf8, CP_UTF8, cp, "random UTF-8 " + Hex(utf8));
+            if (HasFatalFailure()) return;
+        }
+    }
 }
 
 // Pairs the stand-ins leave to the path through UTF-16, which still
