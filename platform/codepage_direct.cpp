@@ -298,10 +298,8 @@ std::size_t Utf8ToTable(const Table& t, const unsigned char* __restrict in, std:
             // Both characters from one word of input, and both codes stored
             // whole.  The room holds them: no more bytes are written than
             // read.
-            std::uint64_t w;
-            std::memcpy(&w, in + i, 8);
             std::uint32_t cp1, cp2;
-            if (TwoThreeByteForms(w, cp1, cp2)) {
+            if (TwoThreeByteFormsAt(in + i, cp1, cp2)) {
                 std::uint16_t code1 = encode_bytes[cp1];
                 std::uint16_t code2 = encode_bytes[cp2];
                 if (code1 == kNoCode) code1 = kDefaultChar;

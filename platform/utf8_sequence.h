@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace toolbelt::codepage {
 
@@ -64,6 +65,33 @@ inline bool TwoThreeByteForms(std::uint64_t w, std::uint32_t& cp1, std::uint32_t
     cp1 = static_cast<std::uint32_t>(both & 0xFFFF);
     cp2 = static_cast<std::uint32_t>(both >> 24 & 0xFFFF);
     return !((cp1 < 0x800) | (cp1 - 0xD800 < 0x800) | (cp2 < 0x800) | (cp2 - 0xD800 < 0x800));
+}
+
+// The same from the eight bytes at p, read as two words of 32 bits (the
+// second from p + 3): where registers are 32 bits wide, the 64-bit masks and
+// shifts above take pairs of registers, more than a 32-bit CPU has to spare
+// in the conversion loops.  Gives what TwoThreeByteForms gives.
+inline bool TwoThreeByteFormsInWords(const unsigned char* p, std::uint32_t& cp1,
+                                     std::uint32_t& cp2) {
+    std::uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + 3, 4);
+    if (((a & 0xC0C0F0) ^ 0x8080E0) | ((b & 0xC0C0F0) ^ 0x8080E0)) return false;
+    cp1 = (a & 0x0F) << 12 | (a & 0x3F00) >> 2 | (a & 0x3F0000) >> 16;
+    cp2 = (b & 0x0F) << 12 | (b & 0x3F00) >> 2 | (b & 0x3F0000) >> 16;
+    return !((cp1 < 0x800) | (cp1 - 0xD800 < 0x800) | (cp2 < 0x800) | (cp2 - 0xD800 < 0x800));
+}
+
+// Two three-byte forms at p (eight bytes readable), the way that suits the
+// CPU's word.
+inline bool TwoThreeByteFormsAt(const unsigned char* p, std::uint32_t& cp1, std::uint32_t& cp2) {
+    if constexpr (sizeof(void*) < 8) {
+        return TwoThreeByteFormsInWords(p, cp1, cp2);
+    } else {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        return TwoThreeByteForms(w, cp1, cp2);
+    }
 }
 
 }  // namespace toolbelt::codepage
