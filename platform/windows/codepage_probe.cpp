@@ -8,7 +8,8 @@
 // - a byte that is no lead byte, which the system reads alone whatever
 //   follows it, as it decodes when asked alone (one unit);
 // - a pair of bytes as the code of the one character that encodes to it,
-//   checked to decode back to that character;
+//   checked to decode back to that character, or, where more than one
+//   encode to it, as it decodes when asked alone;
 // - a character as the code it encodes to with WC_NO_BEST_FIT_CHARS, which
 //   is the code of a character that decodes back to it, or the code page's
 //   default character (checked once with lpUsedDefaultChar), or otherwise
@@ -54,7 +55,7 @@ char16_t DecodeAlone(UINT cp, const char* bytes, int len) {
 // (a byte, or lead << 8 | trail); kNoCode when it writes anything else.
 std::uint16_t EncodeAlone(UINT cp, char16_t ch, const bool* lead, bool* used_default) {
     const WCHAR wide = static_cast<WCHAR>(ch);
-    char bytes[4];
+    char bytes[4] = {};
     BOOL used = FALSE;
     const int m = WideCharToMultiByte(cp, WC_NO_BEST_FIT_CHARS, &wide, 1, bytes, 4, nullptr,
                                       used_default ? &used : nullptr);

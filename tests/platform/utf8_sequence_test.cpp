@@ -85,7 +85,7 @@ TEST(TwoThreeByteForms, BothReadersAtEveryEdgeOfTheForms) {
         for (std::size_t j = 0; j < count; ++j) {
             // The last two bytes are read but belong to neither form.
             const unsigned char bytes[8] = {forms[i][0], forms[i][1], forms[i][2], forms[j][0],
-                                            forms[j][1], forms[j][2], 0xE4, 0xB8};
+                                            forms[j][1], forms[j][2], 0xE4,        0xB8};
             ExpectAgree(bytes);
             if (HasFatalFailure()) return;
         }
@@ -106,7 +106,8 @@ TEST(TwoThreeByteForms, BothReadersOnRandomCjkText) {
         }
         bytes[6] = static_cast<unsigned char>(random.Below(256));
         bytes[7] = static_cast<unsigned char>(random.Below(256));
-        if (random.Chance(0.3)) bytes[random.Below(6)] = static_cast<unsigned char>(random.Below(256));
+        if (random.Chance(0.3))
+            bytes[random.Below(6)] = static_cast<unsigned char>(random.Below(256));
         ExpectAgree(bytes);
         if (HasFatalFailure()) return;
     }
