@@ -14,7 +14,9 @@
 // to a thread.  A thread keeps at most kBound bytes (a block beyond that
 // goes back to free()), and its lists are freed when it ends.  A block let
 // go on a thread after that (by a thread_local or static destructor that
-// runs after the lists' own) goes straight to free().
+// runs after the lists' own) goes straight to free().  How a thread finds
+// its lists and learns of its end is the platform's: host/posix/ and
+// host/win32/ block_cache_thread.*.
 #include "block_cache.h"
 
 #if !defined(TOOLBELT_HOST_EXACT_BLOCKS)
@@ -22,40 +24,19 @@
 namespace toolbelt_host {
 namespace block_cache {
 
-__thread Lists t_lists;
-
-namespace {
-
-// Frees the lists when the thread ends.  A thread_local with a destructor
-// is registered on its first use, which is the thread's first block given
-// back; threads that never give one back cost nothing at their end.
-struct ThreadEnd {
-    ThreadEnd() noexcept { t_lists.state = kLive; }
-    ~ThreadEnd() {
-        Lists& lists = t_lists;
-        lists.state = kGone;
-        for (Link*& head : lists.heads)
-            while (Link* block = head) {
-                head = block->next;
-                std::free(block);
-            }
-        lists.bytes = 0;
-    }
-    void Arm() noexcept {}
-};
-thread_local ThreadEnd t_thread_end;
-
-}  // namespace
-
 void* TakeFromMalloc(std::size_t bytes) noexcept {
     // Rounded up to the class, so that the block serves any string of its
     // class when it comes back.
     return std::malloc(bytes <= kLargest ? ClassBytes(ClassOf(bytes)) : bytes);
 }
 
-void GiveToFirstList(void* block, std::size_t bytes) noexcept {
-    t_thread_end.Arm();
-    GiveBlock(block, bytes);
+void FreeLists(Lists& lists) noexcept {
+    for (Link*& head : lists.heads)
+        while (Link* block = head) {
+            head = block->next;
+            std::free(block);
+        }
+    lists.bytes = 0;
 }
 
 }  // namespace block_cache

@@ -74,44 +74,50 @@ struct Lists {
     State state;
 };
 
-// __thread rather than thread_local: constant-initialised and trivially
-// destructible, so that a use in another source file reaches it directly,
-// without the call that a thread_local's possible dynamic initialisation
-// costs each time; and it stays readable by destructors that run after the
-// thread's lists have been freed.
-extern __thread Lists t_lists;
-
 void* TakeFromMalloc(std::size_t bytes) noexcept;
+// The first block a thread gives back: the thread's lists begin (and their
+// end at the thread's end is arranged) there, the rare path.
 void GiveToFirstList(void* block, std::size_t bytes) noexcept;
+// Frees every block on the lists and empties them.
+void FreeLists(Lists& lists) noexcept;
 
 }  // namespace block_cache
+}  // namespace toolbelt_host
+
+// ThreadLists(), the calling thread's lists (null while it has none), and
+// where blocks too large for them come from: the platform's, from
+// host/posix/ or host/win32/ as CMake chooses.
+#  include "block_cache_thread.h"
+
+namespace toolbelt_host {
 
 inline void* TakeBlock(std::size_t bytes) noexcept {
     using namespace block_cache;
     if (bytes <= kLargest) {
-        Lists& lists = t_lists;
-        const std::size_t c = ClassOf(bytes);
-        if (Link* block = lists.heads[c]) {
-            lists.heads[c] = block->next;
-            lists.bytes -= ClassBytes(c);
-            return block;
+        if (Lists* lists = ThreadLists()) {
+            const std::size_t c = ClassOf(bytes);
+            if (Link* block = lists->heads[c]) {
+                lists->heads[c] = block->next;
+                lists->bytes -= ClassBytes(c);
+                return block;
+            }
         }
+        return TakeFromMalloc(bytes);
     }
-    return TakeFromMalloc(bytes);
+    return TakeLargeBlock(bytes);
 }
 
 inline void GiveBlock(void* block, std::size_t bytes) noexcept {
     using namespace block_cache;
-    if (bytes <= kLargest) {
-        Lists& lists = t_lists;
-        const std::size_t c = ClassOf(bytes);
-        if (lists.state == kLive && lists.bytes + ClassBytes(c) <= kBound) {
-            lists.heads[c] = new (block) Link{lists.heads[c]};
-            lists.bytes += ClassBytes(c);
-            return;
-        }
-        if (lists.state == kUnused) return GiveToFirstList(block, bytes);
+    if (bytes > kLargest) return GiveLargeBlock(block, bytes);
+    Lists* lists = ThreadLists();
+    const std::size_t c = ClassOf(bytes);
+    if (lists && lists->state == kLive && lists->bytes + ClassBytes(c) <= kBound) {
+        lists->heads[c] = new (block) Link{lists->heads[c]};
+        lists->bytes += ClassBytes(c);
+        return;
     }
+    if (!lists || lists->state == kUnused) return GiveToFirstList(block, bytes);
     std::free(block);
 }
 

@@ -19,6 +19,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(_WIN32)
+#  include <windows.h>
+#endif
+
 #include "afx.h"
 
 namespace {
@@ -147,14 +151,15 @@ TEST(BlockCache, ConcurrentBlocksLetGoOnAnotherThread) {
 
 namespace {
 
-// Strings held by a thread_local object: its destructor drops them and makes
-// and drops more, at thread exit.  Constructed before the thread's first
-// block goes back, it is destroyed after the thread's lists are freed;
-// constructed after, before.
+// Strings held by an object that the platform destroys at a thread's end:
+// its destructor drops them and makes and drops more.  Destroyed before the
+// thread's lists are freed, it drops onto them; destroyed after, it drops
+// past them, straight to free().
 struct ThreadHolder {
     CStringArray pieces;
     CStringT one;
     std::atomic<int>* wrong = nullptr;
+    std::atomic<int>* ended = nullptr;
     ~ThreadHolder() {
         if (!wrong) return;
         if (!HoldsPieces(pieces, 7) || one != PieceText(3).c_str()) ++*wrong;
@@ -163,45 +168,97 @@ struct ThreadHolder {
         CStringArray late;
         FillPieces(late, 11, 300);
         if (!HoldsPieces(late, 11)) ++*wrong;
+        ++*ended;
     }
 };
 
-ThreadHolder& FirstHolder() {
-    static thread_local ThreadHolder holder;
-    return holder;
-}
+#if defined(_WIN32)
+// mingw's thread_local objects are emulated, and the emulation's storage
+// can be freed before their destructors run, so here the holders hang from
+// the system's own thread-end hooks, one on each side of the host
+// library's: a fiber-local slot's callback runs as the thread ends, before
+// the loader tells the modules (the host's thread-detach call frees the
+// lists), and the program's own TLS callback after the libraries'.
+void WINAPI DestroyEarly(void* holder) { delete static_cast<ThreadHolder*>(holder); }
+const DWORD g_early_slot = FlsAlloc(DestroyEarly);
+const DWORD g_late_slot = TlsAlloc();
 
-ThreadHolder& SecondHolder() {
-    static thread_local ThreadHolder holder;
-    return holder;
+void NTAPI DestroyLate(PVOID, DWORD reason, PVOID) {
+    if (reason != DLL_THREAD_DETACH || g_late_slot == TLS_OUT_OF_INDEXES) return;
+    if (auto* holder = static_cast<ThreadHolder*>(TlsGetValue(g_late_slot))) {
+        TlsSetValue(g_late_slot, nullptr);
+        delete holder;
+    }
 }
 
 }  // namespace
 
-TEST(BlockCache, ConcurrentStringsDroppedByTheLastDestructorsOfAThread) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "the windows host keeps no block cache, and mingw's emulated thread_local "
-                    "objects can be freed before their destructors run at a thread's end";
+extern "C" __attribute__((section(".CRT$XLY"), used))
+const PIMAGE_TLS_CALLBACK toolbelt_test_destroy_late = DestroyLate;
+
+namespace {
+
+bool HooksReady() {
+    return g_early_slot != FLS_OUT_OF_INDEXES && g_late_slot != TLS_OUT_OF_INDEXES;
+}
+
+ThreadHolder& EarlyHolder() {
+    auto* holder = new ThreadHolder;
+    FlsSetValue(g_early_slot, holder);
+    return *holder;
+}
+
+ThreadHolder& LateHolder() {
+    auto* holder = new ThreadHolder;
+    TlsSetValue(g_late_slot, holder);
+    return *holder;
+}
+#else
+bool HooksReady() { return true; }
+
+// thread_local objects are destroyed in the reverse order of their
+// construction: one constructed before the thread's first block goes back
+// (which registers the lists' end) is destroyed after the lists are freed;
+// one constructed after, before.
+ThreadHolder& LateHolder() {
+    static thread_local ThreadHolder holder;
+    return holder;
+}
+
+ThreadHolder& EarlyHolder() {
+    static thread_local ThreadHolder holder;
+    return holder;
+}
 #endif
+
+}  // namespace
+
+TEST(BlockCache, ConcurrentStringsDroppedByTheLastDestructorsOfAThread) {
+    if (!HooksReady()) GTEST_SKIP() << "no thread-end slot left for the test's holders";
     std::atomic<int> wrong{0};
+    std::atomic<int> ended{0};
     std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t)
+    constexpr int kThreads = 4;
+    for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&] {
             // Before any block of this thread goes back.
-            ThreadHolder& first = FirstHolder();
+            ThreadHolder& late = LateHolder();
             {
                 CStringArray warm;
                 FillPieces(warm, 0, 500);
             }
-            ThreadHolder& second = SecondHolder();
-            for (ThreadHolder* h : {&first, &second}) {
+            ThreadHolder& early = EarlyHolder();
+            for (ThreadHolder* h : {&late, &early}) {
                 FillPieces(h->pieces, 7, 400);
                 h->one = PieceText(3).c_str();
                 h->wrong = &wrong;
+                h->ended = &ended;
             }
         });
     for (std::thread& th : threads) th.join();
     EXPECT_EQ(wrong.load(), 0);
+    // Every holder was destroyed, each at its thread's end.
+    EXPECT_EQ(ended.load(), 2 * kThreads);
 }
 
 #if defined(__linux__)
