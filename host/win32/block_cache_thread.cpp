@@ -1,5 +1,5 @@
-// Where a windows thread's block lists live and how they end with it
-// (host/win32/block_cache_thread.h).
+// Where a windows thread's block lists live, how they end with it, and the
+// one large block the process keeps (host/win32/block_cache_thread.h).
 //
 // The lists hang from a TLS slot of the host library's own, not from a
 // compiler thread_local: mingw's thread_locals are emulated, and the
@@ -17,6 +17,8 @@
 #include <windows.h>
 #include <winternl.h>
 
+#include <malloc.h>
+#include <atomic>
 #include <cstdlib>
 
 #if !defined(TOOLBELT_HOST_EXACT_BLOCKS)
@@ -47,13 +49,13 @@ void EndThread() noexcept {
 // (NT_TIB) by hand: gcc takes the address mingw's NtCurrentTeb reads at for
 // an array out of bounds, and warns.
 TEB* ThreadBlock() noexcept {
-#if defined(__i386__)
+#  if defined(__i386__)
     TEB* teb;
     __asm__("movl %%fs:0x18, %0" : "=r"(teb));
     return teb;
-#else
+#  else
     return NtCurrentTeb();
-#endif
+#  endif
 }
 
 }  // namespace
@@ -63,8 +65,7 @@ Lists* ThreadLists() noexcept {
     // as TlsGetValue reads them, without the call and without clearing the
     // thread's last error, which making a string between a failed call and
     // the caller's GetLastError must not do.
-    if (g_slot < TLS_MINIMUM_AVAILABLE)
-        return static_cast<Lists*>(ThreadBlock()->TlsSlots[g_slot]);
+    if (g_slot < TLS_MINIMUM_AVAILABLE) return static_cast<Lists*>(ThreadBlock()->TlsSlots[g_slot]);
     if (g_slot == TLS_OUT_OF_INDEXES) return nullptr;
     const DWORD error = GetLastError();
     void* lists = TlsGetValue(g_slot);
@@ -90,10 +91,51 @@ void GiveToFirstList(void* block, std::size_t bytes) noexcept {
 
 }  // namespace block_cache
 
-// Blocks above the classes are the heap's.
-void* TakeLargeBlock(std::size_t bytes) noexcept { return std::malloc(bytes); }
+namespace {
 
-void GiveLargeBlock(void* block, std::size_t) noexcept { std::free(block); }
+// Heap blocks above about half a megabyte are mappings of their own, made
+// when the block is allocated and unmapped when it is freed (HeapAlloc's
+// large blocks, on Windows and under Wine alike), so a text of a megabyte
+// made again and again faults in every one of its pages each time: 256
+// faults a megabyte, which cost more than writing the text did.  The
+// process keeps the last such block it lets go, up to kKeptMost bytes, and
+// gives it to the next request it can serve without wasting more than half
+// of it; a request it cannot serve frees it.  That bounds what is kept to
+// one block, as glibc's malloc keeps freed blocks up to 32 MiB on its heap
+// on linux.
+constexpr std::size_t kKeptLeast = std::size_t(256) << 10;
+constexpr std::size_t kKeptMost = std::size_t(32) << 20;
+
+std::atomic<void*> g_kept{nullptr};
+
+void FreeKeptBlock() noexcept { std::free(g_kept.exchange(nullptr, std::memory_order_acquire)); }
+
+}  // namespace
+
+void* TakeLargeBlock(std::size_t bytes) noexcept {
+    if (bytes >= kKeptLeast / 2 && bytes <= kKeptMost) {
+        if (void* kept = g_kept.exchange(nullptr, std::memory_order_acquire)) {
+            const std::size_t size = _msize(kept);
+            if (size >= bytes && size / 2 <= bytes) return kept;
+            std::free(kept);
+        }
+    }
+    return std::malloc(bytes);
+}
+
+void GiveLargeBlock(void* block, std::size_t bytes) noexcept {
+    // A block whose owner asked for less than half the least kept size came
+    // from malloc at that size, too small to keep: it goes without asking
+    // the heap its size, which costs a walk under the heap's lock.  Of the
+    // rest the block's own size counts, not what its owner asked for: a
+    // kept block taken again may be up to twice that.
+    if (bytes >= kKeptLeast / 2 && bytes <= kKeptMost) {
+        const std::size_t size = _msize(block);
+        if (size >= kKeptLeast && size <= kKeptMost)
+            block = g_kept.exchange(block, std::memory_order_acq_rel);
+    }
+    std::free(block);
+}
 
 }  // namespace toolbelt_host
 
@@ -112,6 +154,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
             block_cache::g_slot = TLS_OUT_OF_INDEXES;
             TlsFree(slot);
         }
+        FreeKeptBlock();
         break;
     default: break;
     }

@@ -261,6 +261,81 @@ TEST(BlockCache, ConcurrentStringsDroppedByTheLastDestructorsOfAThread) {
     EXPECT_EQ(ended.load(), 2 * kThreads);
 }
 
+// Strings of a quarter of a megabyte and more take blocks of their own;
+// the windows host keeps the last one let go for the next that it can
+// serve.  Whatever block a text gets, it holds the room asked for and no
+// more, and no block serves two texts at once.
+TEST(LargeBlocks, HoldTheRoomAskedFor) {
+    const int kSizes[] = {(256 << 10) - 40, 256 << 10, 300 << 10, 600 << 10, 1 << 20,
+                          (1 << 20) + 1,    2 << 20,   3 << 20,   512 << 10, 1 << 20,
+                          33 << 20,         32 << 20,  20 << 20};
+    for (int round = 0; round < 2; ++round)
+        for (int n : kSizes) {
+            SCOPED_TRACE("room " + std::to_string(n) + ", round " + std::to_string(round));
+            CStringT s;
+            char* p = s.GetBuffer(n);
+            std::memset(p, 'a' + n % 26, static_cast<std::size_t>(n));
+            s.ReleaseBuffer(n + 40);
+            ASSERT_EQ(s.GetLength(), n);
+            EXPECT_EQ(s.GetString()[n], '\0');
+            EXPECT_EQ(s.GetString()[n - 1], 'a' + n % 26);
+            // Held while the next is made: the two never share a block.
+            CStringT other;
+            char* q = other.GetBuffer(n / 2 + 1);
+            std::memset(q, 'Z', static_cast<std::size_t>(n / 2 + 1));
+            other.ReleaseBuffer(n / 2 + 1);
+            EXPECT_NE(static_cast<const void*>(other.GetString()),
+                      static_cast<const void*>(s.GetString()));
+            EXPECT_EQ(s.GetString()[0], 'a' + n % 26);
+            EXPECT_EQ(s.GetString()[n / 2], 'a' + n % 26);
+        }
+}
+
+TEST(LargeBlocks, ALargeTextMadeAgainTakesTheBlockLetGo) {
+#if !defined(_WIN32)
+    GTEST_SKIP() << "on linux, malloc's own heap keeps freed blocks below its mapping threshold";
+#else
+    // A block that the system maps for itself and unmaps when it is freed
+    // would be faulted in afresh each time.
+    const void* first = nullptr;
+    {
+        CStringT s;
+        s.GetBuffer(1 << 20);
+        s.ReleaseBuffer(0);
+        first = s.GetString();
+    }
+    CStringT again;
+    again.GetBuffer(3 << 19);  // within twice, so the kept block serves
+    EXPECT_EQ(static_cast<const void*>(again.GetString()), first);
+#endif
+}
+
+TEST(LargeBlocks, ConcurrentTextsOnManyThreads) {
+    // Threads make, check and drop large texts of their own sizes at once,
+    // so that the kept block passes from one to another: each text must
+    // keep its own bytes to the end.
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&wrong, t] {
+            for (int i = 0; i < 60; ++i) {
+                const int n = (300 << 10) + ((t * 7 + i) % 5) * (150 << 10);
+                const char fill = static_cast<char>('a' + (t * 5 + i) % 26);
+                CStringT s;
+                std::memset(s.GetBuffer(n), fill, static_cast<std::size_t>(n));
+                s.ReleaseBuffer(n);
+                for (int k = 0; k < n; k += 4093)
+                    if (s.GetString()[k] != fill) {
+                        ++wrong;
+                        break;
+                    }
+                if (s.GetString()[n - 1] != fill || s.GetLength() != n) ++wrong;
+            }
+        });
+    for (std::thread& th : threads) th.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
 #if defined(__linux__)
 namespace {
 
