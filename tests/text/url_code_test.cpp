@@ -1,6 +1,7 @@
 // The CUrlCode decoders and the class itself.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -11,6 +12,7 @@
 #include "support/test_support.h"
 #include "support/url_access.h"
 #include "text/convert.h"
+#include "text/stack_or_heap_buffer.h"
 
 using toolbelt_test::Bytes;
 using toolbelt_test::Hex;
@@ -199,4 +201,55 @@ TEST(URL_Decode, ConcurrentCallsWithTheirOwnStrings) {
         });
     for (auto& th : threads) th.join();
     for (int f : failures) EXPECT_EQ(f, 0);
+}
+
+TEST(URL_Decode, LongTextsOneAfterAnotherDecodeOnTheirOwn) {
+    // The decoded bytes of a long text go to a scratch block, which may be
+    // one a call before let go with its bytes in it: a shorter text after a
+    // longer one, or one of nearly the same length, must show none of them.
+    // Each text repeats "a" "b" "%4X" "+" with its own letter X, so its
+    // decoding is known; the table's lengths cross the bounds of the kept
+    // block (a quarter of a megabyte, up to twice the request).
+    const std::size_t kRepeats[] = {40000, 200000, 120000, 190000, 60000, 600000, 310000, 200001};
+    char letter = 'A';
+    for (std::size_t repeats : kRepeats) {
+        SCOPED_TRACE(repeats);
+        letter = letter == 'F' ? 'A' : static_cast<char>(letter + 1);
+        const char digit = static_cast<char>('1' + (letter - 'A'));
+        const std::string unit = std::string("ab%4") + digit + "+";
+        std::string text, decoded, utf8;
+        for (std::size_t i = 0; i < repeats; ++i) {
+            text += unit;
+            decoded += std::string("ab") + letter + " ";
+            utf8 += std::string("ab") + letter + "+";
+        }
+        EXPECT_EQ(Decode(text.c_str()), decoded);
+        EXPECT_EQ(Utf8Decode(text.c_str()), utf8);
+        // Three-byte characters only, the last at the very end of the
+        // decoded bytes; then one cut short there, which the bytes of a
+        // longer text decoded before must not complete.
+        EXPECT_TRUE(HostUrlCode::URL_IS_UTF8((text + "%E4%B8%AD").c_str()));
+        EXPECT_FALSE(HostUrlCode::URL_IS_UTF8((text + "%E4%B8%AD%E4%B8").c_str()));
+    }
+}
+
+TEST(StackOrHeapBuffer, RoomOnTheStackThenBlocksOfTheirOwn) {
+    // Two buffers alive at once never share a block, whatever the scratch
+    // blocks keep; room asked for again within what a buffer has keeps its
+    // block.
+    toolbelt::StackOrHeapBuffer<char, 64> a, b;
+    char* small = a.Get(64);
+    EXPECT_EQ(a.Get(10), small);
+    const std::size_t kSizes[] = {65, 300 << 10, 1 << 20, 600 << 10, (1 << 20) + 1, 3 << 20};
+    for (std::size_t n : kSizes) {
+        SCOPED_TRACE(n);
+        char* p = a.Get(n);
+        std::memset(p, 'a', n);
+        char* q = b.Get(n);
+        EXPECT_NE(p, q);
+        std::memset(q, 'b', n);
+        EXPECT_EQ(p[0], 'a');
+        EXPECT_EQ(p[n - 1], 'a');
+        EXPECT_EQ(a.Get(n / 2), p);
+    }
 }
