@@ -13,7 +13,6 @@
 // size: every block is malloc'd at its exact size and freed as soon as it is
 // let go, so that a write past a string's room or a read after its release
 // is caught on the byte.
-// The windows build asks for the same through CMake (host/CMakeLists.txt).
 #if defined(TOOLBELT_HOST_EXACT_BLOCKS)
 #elif defined(__SANITIZE_ADDRESS__)
 #  define TOOLBELT_HOST_EXACT_BLOCKS 1
