@@ -178,7 +178,8 @@ struct ThreadHolder {
 // the system's own thread-end hooks, one on each side of the host
 // library's: a fiber-local slot's callback runs as the thread ends, before
 // the loader tells the modules (the host's thread-detach call frees the
-// lists), and the program's own TLS callback after the libraries'.
+// lists), and the program's own TLS callback after the libraries' (as
+// Wine's loader orders them; the cache is sound in either order).
 void WINAPI DestroyEarly(void* holder) { delete static_cast<ThreadHolder*>(holder); }
 const DWORD g_early_slot = FlsAlloc(DestroyEarly);
 const DWORD g_late_slot = TlsAlloc();
