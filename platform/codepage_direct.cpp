@@ -267,6 +267,87 @@ inline void Emit(const std::uint16_t* encode, char16_t unit, unsigned char* out,
     o += 2;
 }
 
+#if defined(__SSE2__)
+// The characters of UTF-8 that start in the sixteen bytes at in, as
+// Utf8ToTable converts them, for text that mixes ASCII with two- and
+// three-byte forms (Latin letters among ASCII words, ideographs among
+// digits and blanks): the ASCII between them goes sixteen bytes at a
+// time, stored whole and overwritten from the next character on, so that
+// a short word costs one store rather than a trip out of the character
+// loop and back.  Answers the bytes of input taken (up to two past the
+// block, for a character it starts) and sets wrote; 0 when the first
+// byte is one for Utf8ToTable itself (four-byte forms, malformed text,
+// surrogates, a code of two bytes in a single-byte table), which it also
+// stops at later on.  Reads 48 bytes at most, and writes no more than it
+// takes plus sixteen.
+template <bool kPairs>
+inline std::size_t Utf8BlockToTable(const std::uint16_t* __restrict encode,
+                                    const unsigned char* __restrict in,
+                                    unsigned char* __restrict out, std::size_t& wrote) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(v));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+    if (!mask) {
+        wrote = 16;
+        return 16;
+    }
+    std::size_t o = 0;
+    unsigned pos = 0;
+    bool stopped = false;
+    do {
+        const unsigned j = static_cast<unsigned>(__builtin_ctz(mask));
+        if (pos)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + pos)));
+        o += j - pos;
+        pos = j;
+        std::uint32_t w;
+        std::memcpy(&w, in + j, 4);
+        std::uint32_t cp;
+        unsigned len;
+        if ((w & 0xC0E0) == 0x80C0 && (w & 0x1E)) {
+            cp = (w & 0x1F) << 6 | (w >> 8 & 0x3F);
+            len = 2;
+        } else if (!kPairs && (w & 0xC0C0F0) == 0x8080E0) {
+            cp = (w & 0x0F) << 12 | (w & 0x3F00) >> 2 | (w & 0x3F0000) >> 16;
+            if (cp < 0x800 || cp - 0xD800 < 0x800) {
+                stopped = true;
+                break;
+            }
+            len = 3;
+        } else {
+            stopped = true;
+            break;
+        }
+        unsigned code = encode[cp];
+        if (code == kNoCode) code = kDefaultChar;
+        if (kPairs) {
+            // In memory order, as in Utf8ToTable.
+            const std::uint16_t bytes = static_cast<std::uint16_t>(code);
+            std::memcpy(out + o, &bytes, 2);
+            o += 1 + (code > 0xFF);
+        } else {
+            if (code > 0xFF) {
+                stopped = true;
+                break;
+            }
+            out[o++] = static_cast<unsigned char>(code);
+        }
+        pos = j + len;
+        mask &= ~0u << pos;
+    } while (mask);
+    if (!stopped && pos < 16) {
+        if (pos)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + o),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + pos)));
+        o += 16 - pos;
+        pos = 16;
+    }
+    wrote = o;
+    return pos;
+}
+#endif
+
 // UTF-8 to the code page, as Utf8ToUtf16 decodes without flags and
 // Utf16ToTable encodes, into room for one byte per byte of input.
 // Long on purpose: one loop, its counters in registers.
@@ -281,6 +362,16 @@ std::size_t Utf8ToTable(const Table& t, const unsigned char* __restrict in, std:
     std::size_t i = 0;
     std::size_t o = 0;
     while (i < n) {
+#if defined(__SSE2__)
+        if (kWide && ascii && i + 48 <= n && (!kPairs || in[i] < 0xE0)) {
+            std::size_t wrote;
+            const std::size_t took =
+                Utf8BlockToTable<kPairs>(kPairs ? encode_bytes : encode, in + i, out + o, wrote);
+            i += took;
+            o += wrote;
+            if (took) continue;
+        }
+#endif
         const unsigned b0 = in[i];
         if (b0 < 0x80) {
             if (!ascii) {
