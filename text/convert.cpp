@@ -566,6 +566,9 @@ bool CodePageToUtf8(const CodePageCalls& calls, const char* text, std::size_t le
     return true;
 }
 
+// Texts up to this long are converted directly into room on the stack.
+constexpr std::size_t kShortDirect = 256;
+
 // The platform's direct conversion: room for what it asks, then what it
 // wrote kept.  Where that room turns out short (malformed text, mostly),
 // the room is asked again for the exact length, and the text converted
@@ -576,6 +579,22 @@ bool CodePageToUtf8(const CodePageCalls& calls, const char* text, std::size_t le
 // result taken whole instead.
 bool ConvertDirect(const CodePageCalls& calls, const char* text, std::size_t len, UINT from,
                    UINT to, TextOut& out, Converted& result) {
+    if (len <= kShortDirect) {
+        // A short text is written in one call into room on the stack for
+        // three bytes a byte, which no code page's conversion to or from
+        // UTF-8 exceeds, and then copied: asking for the room first would
+        // cost a second call, which resolves the code pages again and
+        // costs more than the copy.
+        char room[3 * kShortDirect];
+        const long long m = calls.narrow_to_narrow(from, to, text, len, room, 3 * len);
+        if (m == platform::kDeclined) return false;
+        if (m >= 0 && static_cast<unsigned long long>(m) <= 3 * len) {
+            result = out.Take(room, static_cast<std::size_t>(m)) ? Converted::kDone
+                                                                 : Converted::kTooLong;
+            return true;
+        }
+        // Short after all: sized as a longer text is.
+    }
     long long need = calls.narrow_to_narrow(from, to, text, len, nullptr, 0);
     if (need < 0) return false;
     result = Converted::kTooLong;

@@ -14,6 +14,7 @@
 #include "platform/narrow_conversion.h"
 #include "platform/win32.h"
 #include "support/random.h"
+#include "support/seam_fake.h"
 #include "support/test_support.h"
 #include "support/utf8_append.h"
 #include "support/wine.h"
@@ -313,12 +314,18 @@ TEST(DirectConversion, RoomIsTheResultOrWithinTheResultAndTheInput) {
         }
         std::vector<std::size_t> rooms;
     };
+    // Short texts are converted on the stack instead (the test below): an
+    // ASCII tail makes each one long enough to be sized.
+    const std::string tail(300, 'a');
+    std::string tail_hex;
+    for (std::size_t k = 0; k < tail.size(); ++k) tail_hex += " 61";
     for (const Case& c : cases) {
         CountingOut out;
-        ASSERT_EQ(toolbelt::ConvertCodePage(c.text.c_str(), c.text.size(), c.from, c.to, out),
+        const std::string text = c.text + tail;
+        ASSERT_EQ(toolbelt::ConvertCodePage(text.c_str(), text.size(), c.from, c.to, out),
                   Converted::kDone)
             << c.what;
-        EXPECT_EQ(Hex(out.result), c.want) << c.what;
+        EXPECT_EQ(Hex(out.result), c.want + tail_hex) << c.what;
         const std::size_t result = out.result.size();
         switch (c.room) {
         case Room::kExact:
@@ -328,7 +335,7 @@ TEST(DirectConversion, RoomIsTheResultOrWithinTheResultAndTheInput) {
         case Room::kTrimmed:
             ASSERT_EQ(out.rooms.size(), 1u) << c.what;
             EXPECT_GT(out.rooms[0], result) << c.what;
-            EXPECT_LE(out.rooms[0], result + c.text.size()) << c.what;
+            EXPECT_LE(out.rooms[0], result + text.size()) << c.what;
             EXPECT_EQ(out.kept_first, 1) << c.what;
             break;
         case Room::kAskedAgain:
@@ -483,6 +490,65 @@ TEST(DirectConversion, RandomTextsAsThroughUtf16) {
             ExpectSame(utf8, CP_UTF8, cp, "random UTF-8 " + Hex(utf8));
             if (HasFatalFailure()) return;
         }
+    }
+}
+
+// What the direct entry was asked: the room of each call (0 for a size
+// query), and whether it is to answer that the room is short.
+struct FakeNarrow {
+    bool refuse_room = false;
+    std::vector<std::size_t> rooms;
+    static long long Convert(UINT from, UINT to, const char* text, std::size_t len, char* out,
+                             std::size_t room) {
+        FakeNarrow& self = toolbelt_test::FakeScope<FakeNarrow>::Current();
+        self.rooms.push_back(out ? room : 0);
+        if (out && self.refuse_room && self.rooms.size() == 1) return -2;
+        return toolbelt::kPlatformCodePageCalls.narrow_to_narrow(from, to, text, len, out, room);
+    }
+};
+
+// A short text is converted in one call into room for three bytes a byte,
+// which every result fits, and taken whole; a platform that answers that
+// the room is short after all has the text sized as a long one is.  At
+// and past the limit, the room is asked first.
+TEST(DirectConversion, ShortTextsInOneCallLongOnesSized) {
+    SKIP_WITHOUT_DIRECT();
+    toolbelt::CodePageCalls calls = toolbelt::kPlatformCodePageCalls;
+    calls.narrow_to_narrow = FakeNarrow::Convert;
+    struct Case {
+        const char* what;
+        UINT from, to;
+        std::string text;
+        std::size_t repeat;
+        bool refuse_room;
+        std::vector<std::size_t> rooms;  // of the calls, 0 for a query
+    };
+    const Case cases[] = {
+        {"euro signs in GBK, three bytes each", 936, CP_UTF8, Bytes("80"), 3, false, {9}},
+        {"Latin into UTF-8", 1252, CP_UTF8, Bytes("E9 61"), 128, false, {768}},
+        {"UTF-8 into GBK", CP_UTF8, 936, Bytes("E4 B8 AD 61"), 64, false, {768}},
+        {"refused: sized", CP_UTF8, 936, Bytes("E4 B8 AD"), 2, true, {18, 0, 6}},
+        {"one byte past the limit",
+         1252,
+         CP_UTF8,
+         Bytes("61 E9") + std::string(255, 'a'),
+         1,
+         false,
+         {0, 259}},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        for (std::size_t k = 0; k < c.repeat; ++k) text += c.text;
+        FakeNarrow fake;
+        fake.refuse_room = c.refuse_room;
+        toolbelt_test::FakeScope<FakeNarrow> scope(fake);
+        StringOut out;
+        ASSERT_EQ(toolbelt::ConvertCodePage(text.c_str(), text.size(), c.from, c.to, out, calls),
+                  Converted::kDone)
+            << c.what;
+        EXPECT_EQ(fake.rooms, c.rooms) << c.what;
+        const Outcome want = ::Convert(text, c.from, c.to, Composed());
+        EXPECT_EQ(Hex(out.result), Hex(want.bytes)) << c.what;
     }
 }
 

@@ -440,26 +440,51 @@ struct FakeDirect {
 }  // namespace
 
 TEST(ConvertCodePage, ATextTheDirectConversionDeclinesWhileWritingGoesThroughUtf16) {
+    // A short text is written first into room on the stack for three bytes
+    // a byte, without asking; a text past 256 bytes is sized first.
+    const std::string long_text = [] {
+        std::string t;
+        while (t.size() <= 256) t += kCafe;
+        return t;
+    }();
+    const std::string n = std::to_string(long_text.size());
+    const std::string n1 = std::to_string(long_text.size() + 1);
     struct Case {
         const char* name;
         FakeDirect::Declines declines;
+        const std::string& text;
         std::vector<std::string> direct_calls;
     };
     const Case cases[] = {
         {"declined while writing",
          FakeDirect::Declines::kWriting,
-         {"direct 65001 to 1252 room", "direct 65001 to 1252 into 5"}},
+         long_text,
+         {"direct 65001 to 1252 room", "direct 65001 to 1252 into " + n}},
         {"declined while counting, after the room turned out short",
          FakeDirect::Declines::kCountingAfterShortRoom,
-         {"direct 65001 to 1252 room", "direct 65001 to 1252 into 5",
+         long_text,
+         {"direct 65001 to 1252 room", "direct 65001 to 1252 into " + n,
           "direct 65001 to 1252 exact size"}},
         {"declined while writing into the exact room",
          FakeDirect::Declines::kWritingIntoTheExactRoom,
-         {"direct 65001 to 1252 room", "direct 65001 to 1252 into 5",
-          "direct 65001 to 1252 exact size", "direct 65001 to 1252 into 6"}},
+         long_text,
+         {"direct 65001 to 1252 room", "direct 65001 to 1252 into " + n,
+          "direct 65001 to 1252 exact size", "direct 65001 to 1252 into " + n1}},
+        {"a short text declined while writing into the stack",
+         FakeDirect::Declines::kWriting,
+         kCafe,
+         {"direct 65001 to 1252 into 15"}},
+        {"a short text declined while counting, after the stack turned out short",
+         FakeDirect::Declines::kCountingAfterShortRoom,
+         kCafe,
+         {"direct 65001 to 1252 into 15", "direct 65001 to 1252 room",
+          "direct 65001 to 1252 into 5", "direct 65001 to 1252 exact size"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::string want;
+        for (std::size_t k = 0; k < c.text.size(); k += kCafe.size())
+            want += (want.empty() ? "" : " ") + std::string("63 61 66 E9");
         for (bool host_string : {false, true}) {
             FakeCodePages through;
             FakeDirect direct;
@@ -474,24 +499,25 @@ TEST(ConvertCodePage, ATextTheDirectConversionDeclinesWhileWritingGoesThroughUtf
                 // The library's own destination, a host string whose buffer
                 // was already taken once.
                 toolbelt::CStringOut out;
-                outcome = toolbelt::ConvertCodePage(kCafe.c_str(), kCafe.size(), CP_UTF8, 1252, out,
-                                                    calls);
+                outcome = toolbelt::ConvertCodePage(c.text.c_str(), c.text.size(), CP_UTF8, 1252,
+                                                    out, calls);
                 result.assign(out.result.GetString(),
                               static_cast<std::size_t>(out.result.GetLength()));
             } else {
                 StringOut out;
-                outcome = toolbelt::ConvertCodePage(kCafe.c_str(), kCafe.size(), CP_UTF8, 1252, out,
-                                                    calls);
+                outcome = toolbelt::ConvertCodePage(c.text.c_str(), c.text.size(), CP_UTF8, 1252,
+                                                    out, calls);
                 EXPECT_TRUE(out.given);
                 result = out.result;
             }
             EXPECT_STREQ(Name(outcome), Name(Converted::kDone));
-            EXPECT_EQ(Hex(result), "63 61 66 E9");
+            EXPECT_EQ(Hex(result), want);
             EXPECT_EQ(direct.log.Show(), toolbelt_test::CallLog::Show(c.direct_calls));
             // Then the way through UTF-16, as without a direct conversion.
             const std::vector<std::string> after = through.log.Calls();
             ASSERT_FALSE(after.empty());
-            EXPECT_EQ(after[0], "to wide 65001 room 6") << through.log.Show();
+            EXPECT_EQ(after[0], "to wide 65001 room " + std::to_string(c.text.size() + 1))
+                << through.log.Show();
         }
     }
 }
