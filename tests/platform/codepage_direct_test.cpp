@@ -173,7 +173,8 @@ TEST(DirectConversion, EveryCharacterFromUtf8AsThroughUtf16) {
 
 // Short texts with one byte of interest at every place of the first blocks
 // and at the very end, where the direct codecs change from whole blocks to
-// single bytes and from stores of four bytes to exact ones.
+// single bytes and from stores of four bytes to exact ones; with 64 bytes
+// after it, the blocks themselves take it.
 TEST(DirectConversion, EveryPlaceInAndAfterTheBlocks) {
     SKIP_WITHOUT_DIRECT();
     struct Case {
@@ -197,15 +198,30 @@ TEST(DirectConversion, EveryPlaceInAndAfterTheBlocks) {
         {"an encoded surrogate", CP_UTF8, 936, Bytes("ED A0 80")},
         {"an overlong form", CP_UTF8, 1252, Bytes("C0 AF")},
         {"a byte that starts nothing", CP_UTF8, 949, Bytes("FF")},
+        // Several characters in one block of UTF-8, some across its end.
+        {"Latin letters in a word", CP_UTF8, 1252, Bytes("C3 A9 61 C3 A0 C3 B6 62 C3 9F")},
+        {"Latin letters with two-byte codes", CP_UTF8, 936, Bytes("C3 A9 61 C3 A0 C3 BC 62")},
+        {"a Latin letter without a code", CP_UTF8, 1252, Bytes("C3 A9 C4 80 61 C3 A9")},
+        {"ideographs among Latin letters", CP_UTF8, 1252, Bytes("C3 A9 E4 B8 AD 61 C3 A9")},
+        {"ideographs among Latin letters in GBK", CP_UTF8, 936,
+         Bytes("C3 A9 E4 B8 AD E6 96 87 E4 B8 AD 61 C3 A9")},
+        {"Latin letters around a four-byte form", CP_UTF8, 1252, Bytes("C3 A9 F0 9F 98 80 C3 A9")},
+        {"Latin letters around an encoded surrogate", CP_UTF8, 1252, Bytes("C3 A9 ED A0 80 C3 A9")},
+        {"a Latin letter cut short", CP_UTF8, 1252, Bytes("C3 A9 C3 61 C3 A9")},
     };
+    // Short texts are written into room on the stack, long ones into the
+    // room the platform asks for, whose end the last bytes then meet.
+    const std::string long_start(300, 'b');
     for (const Case& c : cases) {
         if (!Supported(c.from == CP_UTF8 ? c.to : c.from)) continue;
-        for (std::size_t before = 0; before <= 80; ++before) {
-            for (std::size_t after : {0u, 1u, 2u, 3u, 15u, 16u, 17u}) {
-                const std::string text =
-                    std::string(before, 'a') + c.inner + std::string(after, 'z');
-                ExpectSame(text, c.from, c.to, c.what);
-                if (HasFatalFailure()) return;
+        for (const std::string& start : {std::string(), long_start}) {
+            for (std::size_t before = 0; before <= 80; ++before) {
+                for (std::size_t after : {0u, 1u, 2u, 3u, 15u, 16u, 17u, 64u}) {
+                    const std::string text =
+                        start + std::string(before, 'a') + c.inner + std::string(after, 'z');
+                    ExpectSame(text, c.from, c.to, c.what);
+                    if (HasFatalFailure()) return;
+                }
             }
         }
     }
