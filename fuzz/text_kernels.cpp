@@ -81,6 +81,19 @@ void CheckScans(unsigned char wanted, const std::string& text) {
                  "the portable length differs");
     FUZZ_REQUIRE(scan::TextLength(terminated.c_str()) == terminated.size(),
                  "the chosen length differs");
+    const std::size_t before_nul = terminated.find(static_cast<char>(wanted));
+    const char* const first_before_nul =
+        wanted != 0 && before_nul != std::string::npos ? terminated.c_str() + before_nul : nullptr;
+    const char* portable_first = nullptr;
+    FUZZ_REQUIRE(
+        scan::WordLengthAndFirst(terminated.c_str(), wanted, portable_first) == terminated.size() &&
+            portable_first == first_before_nul,
+        "the portable length and first differ");
+    const char* chosen_first = nullptr;
+    FUZZ_REQUIRE(
+        scan::LengthAndFirst(terminated.c_str(), wanted, chosen_first) == terminated.size() &&
+            chosen_first == first_before_nul,
+        "the chosen length and first differ");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The byte scans the library's text functions call: a text's length to its
-// NUL and the first of one byte.  Where the C library's own are fast (glibc
+// NUL, the first of one byte, and both at once.  Where the C library's own are fast (glibc
 // picks a vector kernel for the CPU at load time) they are kept; msvcrt's
 // scan about thirty times slower than a vector loop, so on windows the
 // library's own kernels (text/byte_scan.h) take their place.
@@ -22,12 +22,25 @@ inline const char* FindByte(const char* p, unsigned char c, std::size_t n) noexc
     return scan::FindByte(p, c, n);
 }
 
+// One pass instead of the two below: msvcrt gives no scan that beats it.
+inline std::size_t LengthAndFirst(const char* s, unsigned char c, const char*& first) noexcept {
+    return scan::LengthAndFirst(s, c, first);
+}
+
 #else
 
 inline std::size_t TextLength(const char* s) noexcept { return std::strlen(s); }
 
 inline const char* FindByte(const char* p, unsigned char c, std::size_t n) noexcept {
     return static_cast<const char*>(std::memchr(p, c, n));
+}
+
+// glibc's two vector scans, one after the other, beat the library's one
+// pass with SSE2 alone.
+inline std::size_t LengthAndFirst(const char* s, unsigned char c, const char*& first) noexcept {
+    const std::size_t n = std::strlen(s);
+    first = static_cast<const char*>(std::memchr(s, c, n));
+    return n;
 }
 
 #endif

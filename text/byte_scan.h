@@ -1,8 +1,8 @@
 // The library's own byte scans: a text's length to its NUL, the first of
-// one byte among n, and whether n bytes are all ASCII.  Sixteen bytes a step with SSE2, a word a
-// step on every other CPU.  Which of these or the C library's own the library calls is the
-// platform's choice (platform/byte_scan.h): some C libraries scan a byte at a time, others are
-// faster than anything here.
+// one byte among n, both in one pass, and whether n bytes are all ASCII.  Sixteen bytes a step with
+// SSE2, a word a step on every other CPU.  Which of these or the C library's own the library calls
+// is the platform's choice (platform/byte_scan.h): some C libraries scan a byte at a time, others
+// are faster than anything here.
 #ifndef TOOLBELT_TEXT_BYTE_SCAN_H
 #define TOOLBELT_TEXT_BYTE_SCAN_H
 
@@ -50,6 +50,39 @@ TOOLBELT_WHOLE_BLOCK_READS inline std::size_t WordTextLength(const char* s) noex
         p += word::kBytes;
         w = *reinterpret_cast<const AliasedWord*>(p);
     }
+}
+
+// The length of the text at s and, in first, its first byte c before the
+// NUL (nullptr if none): the decoders' length and '%' in one pass over a
+// text without escapes, where two scans would read it twice.
+TOOLBELT_WHOLE_BLOCK_READS inline std::size_t WordLengthAndFirst(const char* s, unsigned char c,
+                                                                 const char*& first) noexcept {
+    using word::Word;
+    const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(s) % word::kBytes;
+    const char* p = s - offset;
+    using AliasedWord __attribute__((may_alias)) = Word;
+    const Word pattern = word::kOnes * c;
+    Word w = *reinterpret_cast<const AliasedWord*>(p);
+    Word marks = word::ZeroBytes(w) | word::ZeroBytes(w ^ pattern);
+    // The marks of the aligned word's bytes ahead of s are dropped (the
+    // bytes themselves may be anything, c among them).
+    if (offset != 0) {
+        const unsigned ahead = 8 * static_cast<unsigned>(offset);
+        marks &= word::LittleEndian() ? ~((Word(1) << ahead) - 1) : ~Word(0) >> ahead;
+    }
+    while (!marks) {
+        p += word::kBytes;
+        w = *reinterpret_cast<const AliasedWord*>(p);
+        marks = word::ZeroBytes(w) | word::ZeroBytes(w ^ pattern);
+    }
+    const char* hit = p + word::FirstMarked(marks);
+    if (*hit == '\0') {
+        first = nullptr;
+        return static_cast<std::size_t>(hit - s);
+    }
+    // The rest is a length alone.
+    first = hit;
+    return static_cast<std::size_t>(hit + 1 - s) + WordTextLength(hit + 1);
 }
 
 inline const char* WordFindByte(const char* p, unsigned char c, std::size_t n) noexcept {
@@ -120,6 +153,59 @@ TOOLBELT_WHOLE_BLOCK_READS inline std::size_t Sse2TextLength(const char* s) noex
     }
 }
 
+TOOLBELT_WHOLE_BLOCK_READS inline std::size_t Sse2LengthAndFirst(const char* s, unsigned char c,
+                                                                 const char*& first) noexcept {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i pattern = _mm_set1_epi8(static_cast<char>(c));
+    // The unsigned minimum of a byte and its xor with c is 0 exactly where
+    // the byte is 0 or c: one compare finds either.
+    const auto either = [&](__m128i block) {
+        return _mm_min_epu8(block, _mm_xor_si128(block, pattern));
+    };
+    const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(s) % 16;
+    const char* p = s - offset;
+    unsigned marks =
+        Sse2Marks(either(_mm_load_si128(reinterpret_cast<const __m128i*>(p))), zero) >> offset;
+    const char* hit = nullptr;
+    if (marks) {
+        hit = s + __builtin_ctz(marks);
+    } else {
+        p += 16;
+        // As in Sse2TextLength: single blocks to a 64-byte boundary, then
+        // four at once, none of them reaching into the next page.
+        while (reinterpret_cast<std::uintptr_t>(p) % 64 != 0) {
+            marks = Sse2Marks(either(_mm_load_si128(reinterpret_cast<const __m128i*>(p))), zero);
+            if (marks) break;
+            p += 16;
+        }
+        if (marks) {
+            hit = p + __builtin_ctz(marks);
+        } else {
+            for (;; p += 64) {
+                const __m128i a = either(_mm_load_si128(reinterpret_cast<const __m128i*>(p)));
+                const __m128i b = either(_mm_load_si128(reinterpret_cast<const __m128i*>(p + 16)));
+                const __m128i x = either(_mm_load_si128(reinterpret_cast<const __m128i*>(p + 32)));
+                const __m128i y = either(_mm_load_si128(reinterpret_cast<const __m128i*>(p + 48)));
+                const __m128i least = _mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(x, y));
+                if (!Sse2Marks(least, zero)) continue;
+                const std::uint64_t all = Sse2Marks(a, zero) |
+                                          (std::uint64_t(Sse2Marks(b, zero)) << 16) |
+                                          (std::uint64_t(Sse2Marks(x, zero)) << 32) |
+                                          (std::uint64_t(Sse2Marks(y, zero)) << 48);
+                hit = p + __builtin_ctzll(all);
+                break;
+            }
+        }
+    }
+    if (*hit == '\0') {
+        first = nullptr;
+        return static_cast<std::size_t>(hit - s);
+    }
+    // The rest is a length alone.
+    first = hit;
+    return static_cast<std::size_t>(hit + 1 - s) + Sse2TextLength(hit + 1);
+}
+
 inline const char* Sse2FindByte(const char* p, unsigned char c, std::size_t n) noexcept {
     const char* const end = p + n;
     if (n < 16) {
@@ -182,6 +268,9 @@ inline const char* FindByte(const char* p, unsigned char c, std::size_t n) noexc
     return Sse2FindByte(p, c, n);
 }
 inline bool AllAscii(const char* p, std::size_t n) noexcept { return Sse2AllAscii(p, n); }
+inline std::size_t LengthAndFirst(const char* s, unsigned char c, const char*& first) noexcept {
+    return Sse2LengthAndFirst(s, c, first);
+}
 
 #else
 
@@ -190,6 +279,9 @@ inline const char* FindByte(const char* p, unsigned char c, std::size_t n) noexc
     return WordFindByte(p, c, n);
 }
 inline bool AllAscii(const char* p, std::size_t n) noexcept { return WordAllAscii(p, n); }
+inline std::size_t LengthAndFirst(const char* s, unsigned char c, const char*& first) noexcept {
+    return WordLengthAndFirst(s, c, first);
+}
 
 #endif
 

@@ -1,7 +1,8 @@
 // The library's byte scans (text/byte_scan.h), each kernel and the
 // platform's choice (platform/byte_scan.h), against the plain rule: the
 // length is the index of the first byte 0, the hit the first byte equal to
-// the one asked for within the n bytes.  Every length and alignment near the
+// the one asked for within the n bytes (within the length, for the scan
+// that gives both).  Every length and alignment near the
 // kernels' block sizes, bytes around the text that would mislead a scan
 // that reads too far either way, and texts that end where readable memory
 // ends.
@@ -163,6 +164,95 @@ TEST(ByteScan, FindReadsNothingPastTheEndOfItsBytes) {
                     << k.name << ", byte " << int(wanted) << ", length " << length;
                 p[length - 1] = filler;
             }
+        }
+    }
+}
+
+// The text's bytes, with the one asked for made a letter.
+char TextOtherThan(unsigned char wanted, std::size_t i) {
+    return static_cast<unsigned char>(TextByte(i)) == wanted ? 'q' : TextByte(i);
+}
+
+struct FusedKernel {
+    const char* name;
+    std::size_t (*scan)(const char*, unsigned char, const char*&);
+};
+
+std::vector<FusedKernel> FusedKernels() {
+    std::vector<FusedKernel> kernels = {{"portable", toolbelt::scan::WordLengthAndFirst}};
+#if defined(__SSE2__)
+    kernels.push_back({"sse2", toolbelt::scan::Sse2LengthAndFirst});
+#endif
+    kernels.push_back({"chosen", toolbelt::scan::LengthAndFirst});
+    kernels.push_back({"platform", toolbelt::platform::LengthAndFirst});
+    return kernels;
+}
+
+// Each kernel against the plain length and the plain find within it.
+void ExpectFusedAsPlain(const char* text, unsigned char wanted, const std::string& where) {
+    const std::size_t length = PlainLength(text);
+    const char* expected = PlainFind(text, wanted, length);
+    for (const FusedKernel& k : FusedKernels()) {
+        const char* first = text - 1;  // neither an answer nor nullptr
+        ASSERT_EQ(k.scan(text, wanted, first), length)
+            << k.name << ", byte " << int(wanted) << where;
+        ASSERT_EQ(first, expected) << k.name << ", byte " << int(wanted) << where;
+    }
+}
+
+TEST(ByteScan, LengthAndFirstAtEveryAlignmentLengthAndPlace) {
+    constexpr std::size_t kMaxLength = 150;
+    constexpr std::size_t kAlignments = 64;
+    alignas(64) static char block[kAlignments + kMaxLength + 128];
+    for (const unsigned char wanted : kWanted) {
+        for (std::size_t align = 0; align < kAlignments; ++align) {
+            for (std::size_t length = 0; length <= kMaxLength; ++length) {
+                char* text = block + align;
+                // place == length: no byte asked for within the text, only
+                // outside it.
+                for (std::size_t place = 0; place <= length; ++place) {
+                    // Ahead of the text, in its first aligned block, the
+                    // byte asked for and zeros, which a scan must not see;
+                    // past the NUL the byte asked for, which it must not
+                    // take either.
+                    for (std::size_t i = 0; i < align; ++i)
+                        block[i] = i % 2 ? '\0' : static_cast<char>(wanted);
+                    for (std::size_t i = 0; i < length; ++i) text[i] = TextOtherThan(wanted, i);
+                    std::memset(text + length, wanted, sizeof block - align - length);
+                    text[length] = '\0';
+                    if (place < length) {
+                        text[place] = static_cast<char>(wanted);
+                        // A later one, which must not win over the first.
+                        if (place + 5 < length) text[place + 5] = static_cast<char>(wanted);
+                    }
+                    ExpectFusedAsPlain(text, wanted,
+                                       ", offset " + std::to_string(align) + ", length " +
+                                           std::to_string(length) + ", place " +
+                                           std::to_string(place));
+                }
+            }
+        }
+    }
+}
+
+TEST(ByteScan, LengthAndFirstReadsNothingPastAPageThatEndsWithTheNul) {
+    GuardedPage page;
+    if (!page.Ready()) GTEST_SKIP() << "the system gave no page with a guard page after it";
+    for (const unsigned char wanted : kWanted) {
+        for (std::size_t length = 0; length < 520; ++length) {
+            char* text = page.End() - length - 1;
+            std::memset(page.Begin(), 0, page.Size());
+            for (std::size_t i = 0; i < length; ++i) text[i] = TextOtherThan(wanted, i);
+            const std::string where = ", length " + std::to_string(length);
+            ASSERT_NO_FATAL_FAILURE(ExpectFusedAsPlain(text, wanted, where));
+            if (length == 0) continue;
+            // The byte asked for last before the NUL: the rest of the scan
+            // is the length alone, which must stop there too.
+            text[length - 1] = static_cast<char>(wanted);
+            ASSERT_NO_FATAL_FAILURE(ExpectFusedAsPlain(text, wanted, where + ", last"));
+            text[length - 1] = TextOtherThan(wanted, length - 1);
+            text[0] = static_cast<char>(wanted);
+            ASSERT_NO_FATAL_FAILURE(ExpectFusedAsPlain(text, wanted, where + ", first"));
         }
     }
 }
