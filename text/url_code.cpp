@@ -31,8 +31,8 @@ using toolbelt::DecodeBuffer;
 // given as it is, without a copy; otherwise the bytes before the first '%'
 // are copied and the rest decoded into buffer.
 const char* DecodeText(const char* src, DecodeBuffer& buffer, std::size_t& len) {
-    const std::size_t n = toolbelt::platform::TextLength(src);
-    const char* percent = toolbelt::platform::FindByte(src, '%', n);
+    const char* percent;
+    const std::size_t n = toolbelt::platform::LengthAndFirst(src, '%', percent);
     if (!percent) {
         len = n;
         return src;

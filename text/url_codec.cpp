@@ -87,9 +87,10 @@ CStringT UrlDecode(const char* text) {
     if (!text) return CStringT();
     // Decoding "%20" with the other escapes gives what replacing every "%20"
     // first would: the blank it leaves can start no escape.
-    const std::size_t n = toolbelt::platform::TextLength(text);
+    const char* percent;
+    const std::size_t n = toolbelt::platform::LengthAndFirst(text, '%', percent);
     // Text without '%' decodes to itself.
-    if (!toolbelt::platform::FindByte(text, '%', n)) return toolbelt::Utf8ToThreadCodePage(text, n);
+    if (!percent) return toolbelt::Utf8ToThreadCodePage(text, n);
     toolbelt::DecodeBuffer buffer;
     char* const dst = buffer.Get(n + 1);
     const std::size_t decoded = toolbelt::DecodeHexEscapes(text, n, dst);
