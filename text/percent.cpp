@@ -59,10 +59,26 @@ bool VectorBlocks(Scan scan) noexcept { return escape_blocks::kAvailable && scan
 // and leave the rest to them anyway.
 constexpr std::size_t kVectorMinBytes = 128;
 
+// The escape-free head of a text is copied whole from this many bytes on.
+constexpr std::size_t kCopyMinBytes = 16;
+
 }  // namespace
 
 std::size_t DecodePercentEscapes(const char* src, char* dst) noexcept {
-    return DecodePercentEscapes(src, platform::TextLength(src), dst);
+    // The bytes before the first '%' are the text's own: found in the pass
+    // that measures the text, they are copied, and only the rest is decoded.
+    const char* percent;
+    const std::size_t n = platform::LengthAndFirst(src, '%', percent);
+    if (!percent) {
+        // In place, they are where they belong already.
+        if (dst != src) std::memcpy(dst, src, n + 1);
+        return n;
+    }
+    const std::size_t before = static_cast<std::size_t>(percent - src);
+    // A copy of a few bytes costs more than the decoder's own loop over them.
+    if (before < kCopyMinBytes) return DecodePercentEscapes(src, n, dst);
+    if (dst != src) std::memcpy(dst, src, before);
+    return before + DecodePercentEscapes(percent, n - before, dst + before);
 }
 
 std::size_t DecodePercentEscapes(const char* src, std::size_t n, char* dst,

@@ -231,3 +231,31 @@ TEST(PlusAsBlankScans, AgreeWithReplacingEveryPlus) {
         }
     }
 }
+
+// The decoder of a NUL-terminated text copies an escape-free head of its own
+// and decodes only the rest; it must give what the decoder of the measured
+// text gives, into a block of its own (no byte past the NUL written) and in
+// place, for heads of every length around the point where the copy starts.
+TEST(PercentRule, TerminatedTextDecodesAsTheMeasuredOne) {
+    std::mt19937 random(20261225);
+    std::vector<std::string> texts;
+    for (const char* tail : {"", "%41%42", "%4G%", "%E4%B8%AD rest", "%", "%00%41"})
+        for (std::size_t head = 0; head <= 40; ++head)
+            texts.push_back(std::string(head, 'h') + tail);
+    for (int round = 0; round < 2000; ++round)
+        texts.push_back(
+            RandomText(random, round < 1500 ? round % 200 : 200 + random() % 3000, false));
+    for (const std::string& text : texts) {
+        const std::string expected = Decode(Rule::kPercent, text, Scan::kWords);
+        std::vector<char> block(text.size() + 1 + kGuard, kFiller);
+        const std::size_t count = toolbelt::DecodePercentEscapes(text.c_str(), block.data());
+        ASSERT_EQ(Hex(std::string(block.data(), count + 1)), Hex(expected)) << Hex(text);
+        for (std::size_t i = text.size() + 1; i < block.size(); ++i)
+            ASSERT_EQ(block[i], kFiller) << "written past the NUL, " << Hex(text);
+        std::string in_place = text;
+        const std::size_t in_place_count =
+            toolbelt::DecodePercentEscapes(&in_place[0], &in_place[0]);
+        ASSERT_EQ(Hex(std::string(in_place.c_str(), in_place_count + 1)), Hex(expected))
+            << "in place, " << Hex(text);
+    }
+}
