@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Toolbelt.h"
+#include "host/large_blocks.h"
 #include "platform/byte_scan.h"
 #include "text/convert.h"
 #include "text/form_encode.h"
@@ -24,6 +25,12 @@ public:
     }
     char* Room(std::size_t len) override {
         if (len > result_.max_size()) return nullptr;
+        if (len >= toolbelt_host::kLargeBlockBytes) {
+            // The string's block, before it is first written: huge pages
+            // for a text of megabytes, as the host library's strings have.
+            result_.reserve(len);
+            toolbelt_host::AdviseLargeBlock(&result_[0], len + 1);
+        }
         result_.resize(len);
         return &result_[0];
     }
