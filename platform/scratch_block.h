@@ -11,6 +11,8 @@
 #  include <malloc.h>
 
 #  include <atomic>
+#else
+#  include "host/large_blocks.h"
 #endif
 
 namespace toolbelt {
@@ -65,8 +67,15 @@ inline void FreeKeptScratch() noexcept {
 
 // glibc's malloc keeps a freed block below its mapping threshold, which
 // rises to the largest freed mapped block (up to 32 MiB): a scratch block
-// made again and again comes back from its heap, already faulted in.
-inline void* TakeScratch(std::size_t bytes) noexcept { return std::malloc(bytes); }
+// made again and again comes back from its heap, already faulted in.  A
+// longer one is a fresh mapping each time, which on huge pages is faulted
+// in a few times, not once every 4 KiB (URL_IS_UTF8's 64 MiB of decoded
+// text took 13,682 faults a call), as the host's long strings are.
+inline void* TakeScratch(std::size_t bytes) noexcept {
+    void* block = std::malloc(bytes);
+    toolbelt_host::AdviseLargeBlock(block, bytes);
+    return block;
+}
 
 inline void GiveScratch(void* block, std::size_t) noexcept { std::free(block); }
 

@@ -6,10 +6,12 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <utility>
 
 #include "Toolbelt.h"
 #include "platform/byte_scan.h"
+#include "platform/debug_assert.h"
 #include "platform/narrow_conversion.h"
 #include "platform/no_best_fit.h"
 #include "text/byte_scan.h"
@@ -114,6 +116,12 @@ bool CStringOut::KeepFirst(char*, std::size_t len) {
     return true;
 }
 
+bool CStringOut::KeepShortened(char* room, std::size_t len) {
+    // A string of its own length; the room's block goes with the old value.
+    result = CStringT(room, static_cast<int>(len));
+    return true;
+}
+
 CStringT CStringOrThrow(Converted converted, CStringOut& out) {
     // The host's string throws std::bad_alloc for a text it cannot hold;
     // a result beyond the limit is refused the same way, before anything
@@ -186,9 +194,10 @@ bool CleanCut(const char* text, std::size_t cut) {
 // malformed all along the last 64 bytes has no such cut: there it falls
 // before a byte that starts a character, and where none of the last bytes
 // does, at the limit, since that byte then continues no sequence.
-std::size_t Utf8PieceEnd(const char* text, std::size_t start, std::size_t len) {
-    if (len - start <= kPieceLength) return len;
-    const std::size_t end = start + kPieceLength;
+std::size_t Utf8PieceEnd(const char* text, std::size_t start, std::size_t len,
+                         std::size_t limit = kPieceLength) {
+    if (len - start <= limit) return len;
+    const std::size_t end = start + limit;
     for (std::size_t cut = end; cut > end - 64; --cut)
         if (CleanCut(text, cut)) return cut;
     for (std::size_t cut = end; cut > end - 4; --cut)
@@ -624,12 +633,6 @@ bool ConvertDirect(const CodePageCalls& calls, const char* text, std::size_t len
     return true;
 }
 
-// The two ways the narrow step of a one-call conversion is sized: by a size
-// query (exact), or by a single call into room for four bytes per UTF-16
-// unit, the most any code page needs (GB18030), with an empty result when
-// that call fails.
-enum class Sizing { kQuery, kFourPerUnit };
-
 Converted Convert(const CodePageCalls& calls, const char* text, std::size_t len, UINT from, UINT to,
                   Sizing sizing, TextOut& out) {
     if (IsAsciiTransparent(from) && IsAsciiTransparent(to) && IsAscii(text, len)) {
@@ -709,7 +712,139 @@ Converted Convert(const CodePageCalls& calls, const char* text, std::size_t len,
                : Converted::kTooLong;
 }
 
+// The pieces that a conversion in room reads at a time, through a buffer on
+// the stack that stays in the first-level cache; long enough that a call
+// per piece costs next to nothing.
+constexpr std::size_t kRoomPieceLength = 8192;
+
+// A result given back in a room with at least this much left over, and
+// more than the result itself, is moved into a block of its own length: a
+// text of escaped ideographs decodes to a third of its length, and its
+// result in a double-byte code page is two thirds of that again.
+constexpr std::size_t kShortenSpare = std::size_t(16) << 10;
+
+// A result held apart, for a conversion in room that could not finish there.
+class HeldOut : public TextOut {
+public:
+    bool Take(const char* text, std::size_t len) override {
+        held.assign(text, len);
+        return true;
+    }
+    char* Room(std::size_t len) override {
+        held.assign(len, '\0');
+        return &held[0];
+    }
+    void Keep() override {}
+    bool KeepFirst(char*, std::size_t len) override {
+        held.resize(len);
+        return true;
+    }
+
+    std::string held;
+};
+
+// The piece of p bytes at piece, through UTF-16, into the space bytes at dst;
+// -1 where it does not fit or a call fails.  A call that fills the space to
+// its end is asked for the size as well, since some platforms write what
+// fits and say nothing else.
+long long PieceThroughUtf16(const CodePageCalls& calls, UINT to, DWORD flags, const char* piece,
+                            std::size_t p, StackOrHeapBuffer<WCHAR, 1>& wide, char* dst,
+                            std::size_t space) {
+    if (IsAscii(piece, p)) {
+        // The room never holds less than the piece.
+        std::memcpy(dst, piece, p);
+        return static_cast<long long>(p);
+    }
+    WCHAR* units = wide.Get(p);
+    const int n = calls.multi_byte_to_wide_char(CP_UTF8, 0, piece, static_cast<int>(p), units,
+                                                static_cast<int>(p));
+    if (n <= 0) return -1;
+    const int room = space < static_cast<std::size_t>(INT_MAX) ? static_cast<int>(space) : INT_MAX;
+    const int m = Narrow(calls, to, flags, units, n, dst, room);
+    if (m <= 0) return -1;
+    if (m == room && Narrow(calls, to, flags, units, n, nullptr, 0) != m) return -1;
+    return m;
+}
+
+// Where a conversion in room stops short: the first w bytes at room are
+// converted, the piece of p bytes at piece is in hand, and the bytes of room
+// from end to len are still to read.  What is left is laid end to end after
+// the converted bytes, converted apart as the whole text would be, and the
+// result handed over whole.
+Converted FinishApart(const CodePageCalls& calls, char* room, std::size_t w, const char* piece,
+                      std::size_t p, std::size_t end, std::size_t len, UINT to, Sizing sizing,
+                      TextOut& out) {
+    // w + p <= end: the converted bytes never pass the bytes read.
+    std::memmove(room + w + p, room + end, len - end);
+    if (p != 0) std::memcpy(room + w, piece, p);
+    const std::size_t rest = p + (len - end);
+    room[w + rest] = '\0';
+    HeldOut apart;
+    const Converted converted = Convert(calls, room + w, rest, CP_UTF8, to, sizing, apart);
+    if (converted != Converted::kDone) return converted;
+    if (w != 0) apart.held.insert(0, room, w);
+    return out.Take(apart.held.data(), apart.held.size()) ? Converted::kDone : Converted::kTooLong;
+}
+
 }  // namespace
+
+Converted ConvertUtf8InRoom(char* room, std::size_t len, std::size_t capacity, UINT to,
+                            Sizing sizing, TextOut& out, const CodePageCalls& calls) {
+    TOOLBELT_DEBUG_ASSERT(len <= capacity && room[len] == '\0');
+    auto keep = [&](std::size_t n) {
+        const std::size_t spare = capacity - n;
+        const bool kept = spare > n && spare >= kShortenSpare ? out.KeepShortened(room, n)
+                                                              : out.KeepFirst(room, n);
+        return kept ? Converted::kDone : Converted::kTooLong;
+    };
+    // A code page with shifts, or one that does not keep ASCII, is not
+    // converted a piece at a time.
+    if (!IsAsciiTransparent(to) || !IsStateless(to))
+        return FinishApart(calls, room, 0, nullptr, 0, 0, len, to, sizing, out);
+    if (IsAscii(room, len)) return keep(len);
+    const DWORD flags = NoBestFitFlags(to);
+    char piece[kRoomPieceLength + 1];
+    StackOrHeapBuffer<WCHAR, 1> wide;
+    bool direct = calls.narrow_to_narrow != nullptr;
+    std::size_t w = 0;
+    for (std::size_t r = 0; r < len;) {
+        const std::size_t gap = r - w;
+        if (direct && gap >= kRoomPieceLength) {
+            // The bytes written lag the bytes read by a piece's length at
+            // least: a piece as long as that gap is converted where it is,
+            // into the gap, which it does not overlap.  A text that shrinks
+            // (escaped ideographs, a third of its length decoded) gets there
+            // after a few pieces, and then takes a call for most of it.
+            const std::size_t end = Utf8PieceEnd(room, r, len, gap);
+            const long long m =
+                calls.narrow_to_narrow(CP_UTF8, to, room + r, end - r, room + w, gap);
+            if (m < 0 || static_cast<unsigned long long>(m) > gap)
+                return FinishApart(calls, room, w, nullptr, 0, r, len, to, sizing, out);
+            w += static_cast<std::size_t>(m);
+            r = end;
+            continue;
+        }
+        const std::size_t end = Utf8PieceEnd(room, r, len, kRoomPieceLength);
+        const std::size_t p = end - r;
+        std::memcpy(piece, room + r, p);
+        piece[p] = '\0';
+        // The bytes read less the bytes written: never less than the piece,
+        // which is the room that either way needs for a piece of UTF-8.
+        const std::size_t space = end - w;
+        long long m = -1;
+        if (direct) {
+            m = calls.narrow_to_narrow(CP_UTF8, to, piece, p, room + w, space);
+            // The platform converts this pair through UTF-16 only.
+            if (m == -1 && w == 0 && r == 0) direct = false;
+        }
+        if (!direct) m = PieceThroughUtf16(calls, to, flags, piece, p, wide, room + w, space);
+        if (m < 0 || static_cast<unsigned long long>(m) > space)
+            return FinishApart(calls, room, w, piece, p, end, len, to, sizing, out);
+        w += static_cast<std::size_t>(m);
+        r = end;
+    }
+    return keep(w);
+}
 
 Converted ConvertCodePage(const char* text, std::size_t len, UINT from, UINT to, TextOut& out,
                           const CodePageCalls& calls) {

@@ -70,6 +70,11 @@ public:
     // when the destination cannot hold them.  By default they are taken as
     // a copy; a destination that can keep them in place says so.
     virtual bool KeepFirst(char* room, std::size_t len) { return Take(room, len); }
+    // As KeepFirst, for a result much shorter than its room: a destination
+    // that can moves the len bytes into a block of their own length, so
+    // that the caller does not hold the rest of the room for the result's
+    // lifetime.  By default they are kept as KeepFirst keeps them.
+    virtual bool KeepShortened(char* room, std::size_t len) { return KeepFirst(room, len); }
 
 protected:
     ~TextOut() = default;
@@ -82,6 +87,7 @@ public:
     char* Room(std::size_t len) override;
     void Keep() override;
     bool KeepFirst(char* room, std::size_t len) override;
+    bool KeepShortened(char* room, std::size_t len) override;
 
     CStringT result;
 
@@ -100,6 +106,28 @@ enum class Converted { kDone, kFailed, kTooLong };
 // character, never a best-fit look-alike.
 Converted ConvertCodePage(const char* text, std::size_t len, UINT from, UINT to, TextOut& out,
                           const CodePageCalls& calls = kPlatformCodePageCalls);
+
+// How a one-call conversion sizes its narrow step when the room of four
+// bytes per UTF-16 unit turns out short: kQuery asks the platform for the
+// size (ConvertCodePage), kFourPerUnit gives empty text
+// (Utf8ToThreadCodePage).
+enum class Sizing { kQuery, kFourPerUnit };
+
+// Converts the len bytes of UTF-8 at room (room[len] == 0) into code page
+// to, where they already are in the destination's own room: room is what
+// out.Room(capacity) gave, capacity >= len.  The decoders decode into their
+// result and convert it there, so that a call holds one block of its
+// input's length and nothing else of that size.  The text is taken a piece
+// at a time into a small buffer and each piece's conversion written over
+// the bytes already read, which a conversion from UTF-8 into an ANSI code
+// page never outgrows; where one would after all (malformed UTF-8 into
+// UTF-8, a platform that declines), the text left is converted as
+// ConvertCodePage converts it, with sizing, and the result handed over
+// whole.  The result is what ConvertCodePage (kQuery) or
+// Utf8ToThreadCodePage (kFourPerUnit) gives for the same text.
+Converted ConvertUtf8InRoom(char* room, std::size_t len, std::size_t capacity, UINT to,
+                            Sizing sizing, TextOut& out,
+                            const CodePageCalls& calls = kPlatformCodePageCalls);
 
 // The len bytes of UTF-8 at text (text[len] == 0) in the calling thread's
 // ANSI code page.  Texts up to kPieceLength bytes are converted in a single

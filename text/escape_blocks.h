@@ -54,14 +54,14 @@ inline __m128i PlusAsBlank(__m128i v, bool plus_as_blank) noexcept {
 // move on to the next block, and skip is that block's.  Always inlined:
 // its state must stay in registers, not go through memory from one block
 // to the next.
+// The block's '%' marks (bit k for in[k]) are given where the caller has
+// them already, from the test of a group of four blocks.
 template <bool form>
 __attribute__((always_inline)) inline bool DecodeBlock(const unsigned char*& in, char*& out,
-                                                       unsigned& skip) noexcept {
-    const __m128i v = Load(in);
-    unsigned marks = Marks(v, _mm_set1_epi8('%'));
+                                                       unsigned& skip, unsigned marks) noexcept {
     unsigned limit = 16;
     if (form) {
-        const unsigned nuls = Marks(v, _mm_setzero_si128());
+        const unsigned nuls = Marks(Load(in), _mm_setzero_si128());
         if (nuls) {
             limit = static_cast<unsigned>(__builtin_ctz(nuls));
             marks &= (1u << limit) - 1;
@@ -126,6 +126,12 @@ __attribute__((always_inline)) inline bool DecodeBlock(const unsigned char*& in,
     return true;
 }
 
+template <bool form>
+__attribute__((always_inline)) inline bool DecodeBlock(const unsigned char*& in, char*& out,
+                                                       unsigned& skip) noexcept {
+    return DecodeBlock<form>(in, out, skip, Marks(Load(in), _mm_set1_epi8('%')));
+}
+
 // Decodes from in, a block of 16 bytes at a time, the text and the escapes
 // that every decoder reads alike: '%' with two hex digits that make a byte
 // other than 0.  Stops at the first '%' that is anything else, which each
@@ -151,16 +157,25 @@ inline void DecodeEscapeBlocksAs(const unsigned char*& in_ref, const unsigned ch
     // plain text goes by at the speed of a copy, and form text, where
     // nearly every 64 bytes hold an escape, pays one well-predicted branch.
     while (end - in >= 48 + kReach) {
+        // Each block's marks, found here for the group's test and handed to
+        // the blocks, which would otherwise find them again: a block taken
+        // whole moves in on by 16 bytes, whatever its escapes, so each
+        // block starts where its marks were found.  After a block whose
+        // last escape has its digits in the next one (skip), the blocks
+        // find their own.
+        unsigned ma, mb, mc, md;
         if (skip == 0) {
             const __m128i a = Load(in), b = Load(in + 16), c = Load(in + 32), d = Load(in + 48);
-            __m128i hits =
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, percent), _mm_cmpeq_epi8(b, percent)),
-                             _mm_or_si128(_mm_cmpeq_epi8(c, percent), _mm_cmpeq_epi8(d, percent)));
+            ma = Marks(a, percent);
+            mb = Marks(b, percent);
+            mc = Marks(c, percent);
+            md = Marks(d, percent);
+            unsigned hits = ma | mb | mc | md;
             if (form) {
                 const __m128i low = _mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d));
-                hits = _mm_or_si128(hits, _mm_cmpeq_epi8(low, zero));
+                hits |= Marks(low, zero);
             }
-            if (_mm_movemask_epi8(hits) == 0) {
+            if (hits == 0) {
                 Store(out, PlusAsBlank(a, form));
                 Store(out + 16, PlusAsBlank(b, form));
                 Store(out + 32, PlusAsBlank(c, form));
@@ -184,9 +199,14 @@ inline void DecodeEscapeBlocksAs(const unsigned char*& in_ref, const unsigned ch
                 continue;
             }
             clean = 0;
+        } else {
+            ma = Marks(Load(in), percent);
+            mb = Marks(Load(in + 16), percent);
+            mc = Marks(Load(in + 32), percent);
+            md = Marks(Load(in + 48), percent);
         }
-        if (!DecodeBlock<form>(in, out, skip) || !DecodeBlock<form>(in, out, skip) ||
-            !DecodeBlock<form>(in, out, skip) || !DecodeBlock<form>(in, out, skip)) {
+        if (!DecodeBlock<form>(in, out, skip, ma) || !DecodeBlock<form>(in, out, skip, mb) ||
+            !DecodeBlock<form>(in, out, skip, mc) || !DecodeBlock<form>(in, out, skip, md)) {
             in_ref = in;
             out_ref = out;
             return;

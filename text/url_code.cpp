@@ -46,6 +46,33 @@ const char* DecodeText(const char* src, DecodeBuffer& buffer, std::size_t& len) 
     return text;
 }
 
+// The decoded text of src converted from UTF-8 into code page to, into out.
+// Text with an escape is decoded straight into out's room, the bytes before
+// the first '%' copied, and converted there, so that the call holds one
+// block of the text's length and nothing else of that size; text without
+// one is converted as it is.
+toolbelt::Converted DecodeAndConvert(const char* src, UINT to, toolbelt::TextOut& out) {
+    const char* percent;
+    const std::size_t n = toolbelt::platform::LengthAndFirst(src, '%', percent);
+    if (!percent) return toolbelt::ConvertCodePage(src, n, CP_UTF8, to, out);
+    char* const room = out.Room(n);
+    if (!room) {
+        // Longer than a string holds: the decoded text may be short enough.
+        DecodeBuffer buffer;
+        std::size_t len;
+        const char* text = DecodeText(src, buffer, len);
+        return toolbelt::ConvertCodePage(text, len, CP_UTF8, to, out);
+    }
+    const std::size_t before = static_cast<std::size_t>(percent - src);
+    std::memcpy(room, src, before);
+    std::size_t rest;
+    toolbelt::DecodePercentEscapes(src + before, n - before, room + before, &rest);
+    // The decoded text ends at its first byte 0, where every reader stops.
+    const std::size_t len = before + rest;
+    room[len] = '\0';
+    return toolbelt::ConvertUtf8InRoom(room, len, n, to, toolbelt::Sizing::kQuery, out);
+}
+
 // The converted text into a CStringT, every '+' made a blank while the text
 // is copied into the string, so that the blanks cost no pass of their own.
 class PlusAsBlankOut : public toolbelt::TextOut {
@@ -77,6 +104,15 @@ public:
         Keep();
         return true;
     }
+    bool KeepShortened(char*, std::size_t len) override {
+        // Into a string of its own length, the blanks made on the way.
+        CStringT shortened;
+        const int length = static_cast<int>(len);
+        toolbelt::CopyPlusAsBlank(room_, len, shortened.GetBuffer(length));
+        shortened.ReleaseBuffer(length);
+        result = shortened;
+        return true;
+    }
 
     CStringT result;
 
@@ -89,15 +125,10 @@ private:
 
 bool CUrlCode::URL_UTF8_Decode(const char* src, CStringT& out) {
     if (!src) return false;
-    DecodeBuffer buffer;
-    std::size_t len;
-    const char* text = DecodeText(src, buffer, len);
     // A text too long for a CStringT is a failed conversion here: this
     // decoder has a failure result, and out is left as it was.
     toolbelt::CStringOut converted;
-    if (toolbelt::ConvertCodePage(text, len, CP_UTF8, CP_ACP, converted) !=
-        toolbelt::Converted::kDone)
-        return false;
+    if (DecodeAndConvert(src, CP_ACP, converted) != toolbelt::Converted::kDone) return false;
     out = converted.result;
     return true;
 }
@@ -107,17 +138,13 @@ bool CUrlCode::URL_Decode(const char* src, CStringT& out) {
         out.Empty();
         return true;
     }
-    DecodeBuffer buffer;
-    std::size_t len;
-    const char* text = DecodeText(src, buffer, len);
     // The blanks are made after decoding and conversion, so that an escaped
     // '%2B' becomes a blank as well.  No ANSI code page uses 0x2B inside a
     // multibyte character.  The answer is true whatever happens, so a text
     // too long for a CStringT is refused as the host's string refuses one,
     // with std::bad_alloc.
     PlusAsBlankOut converted;
-    const toolbelt::Converted result =
-        toolbelt::ConvertCodePage(text, len, CP_UTF8, CP_ACP, converted);
+    const toolbelt::Converted result = DecodeAndConvert(src, CP_ACP, converted);
     if (result == toolbelt::Converted::kTooLong) throw std::bad_alloc();
     if (result == toolbelt::Converted::kDone) {
         out = converted.result;

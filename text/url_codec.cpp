@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Toolbelt.h"
+#include "host/large_blocks.h"
 #include "platform/byte_scan.h"
 #include "text/convert.h"
 #include "text/form_encode.h"
@@ -24,6 +25,12 @@ public:
     }
     char* Room(std::size_t len) override {
         if (len > result_.max_size()) return nullptr;
+        if (len >= toolbelt_host::kLargeBlockBytes) {
+            // The string's block, before it is first written: huge pages
+            // for a text of megabytes, as the host library's strings have.
+            result_.reserve(len);
+            toolbelt_host::AdviseLargeBlock(&result_[0], len + 1);
+        }
         result_.resize(len);
         return &result_[0];
     }
@@ -33,23 +40,24 @@ public:
         result_.resize(len);
         return true;
     }
+    bool KeepShortened(char*, std::size_t len) override {
+        result_.resize(len);
+        result_.shrink_to_fit();
+        return true;
+    }
 
 private:
     std::basic_string<char>& result_;
 };
 
-// The len decoded bytes at bytes (bytes[len] == 0) in the calling thread's
-// code page, as URLDecode gives them: empty when the conversion fails, and
-// std::bad_alloc, as from the string itself, when it is too long for one.
-std::basic_string<char> ThreadCodePageString(const char* bytes, std::size_t len) {
-    std::basic_string<char> result;
-    StringOut converted(result);
-    switch (toolbelt::Utf8ToThreadCodePage(bytes, len, converted)) {
+// What a conversion into URLDecode's string becomes: empty when it failed,
+// and std::bad_alloc, as from the string itself, when it was too long.
+void FinishString(toolbelt::Converted converted, std::basic_string<char>& result) {
+    switch (converted) {
     case toolbelt::Converted::kDone: break;
     case toolbelt::Converted::kFailed: result.clear(); break;
     case toolbelt::Converted::kTooLong: throw std::bad_alloc();
     }
-    return result;
 }
 
 }  // namespace
@@ -91,6 +99,17 @@ CStringT UrlDecode(const char* text) {
     const std::size_t n = toolbelt::platform::LengthAndFirst(text, '%', percent);
     // Text without '%' decodes to itself.
     if (!percent) return toolbelt::Utf8ToThreadCodePage(text, n);
+    // Decoding never lengthens the text: it is decoded straight into the
+    // result's room and converted there.
+    toolbelt::CStringOut out;
+    if (char* const room = out.Room(n)) {
+        const std::size_t decoded = toolbelt::DecodeHexEscapes(text, n, room);
+        return toolbelt::CStringOrThrow(
+            toolbelt::ConvertUtf8InRoom(room, decoded, n, CP_THREAD_ACP,
+                                        toolbelt::Sizing::kFourPerUnit, out),
+            out);
+    }
+    // Longer than a string holds: the decoded text may be short enough.
     toolbelt::DecodeBuffer buffer;
     char* const dst = buffer.Get(n + 1);
     const std::size_t decoded = toolbelt::DecodeHexEscapes(text, n, dst);
@@ -98,9 +117,15 @@ CStringT UrlDecode(const char* text) {
 }
 
 std::basic_string<char> URLDecode(const std::basic_string<char>& text) {
-    // Decoding never lengthens the text.
-    toolbelt::DecodeBuffer buffer;
-    char* const dst = buffer.Get(text.size() + 1);
-    const std::size_t decoded = toolbelt::DecodeFormEscapes(text.data(), text.size(), dst);
-    return ThreadCodePageString(dst, decoded);
+    // Decoded straight into the result, one byte longer than the text, for
+    // the decoder's NUL, and converted there.
+    std::basic_string<char> result;
+    StringOut out(result);
+    char* const room = out.Room(text.size() + 1);
+    if (!room) throw std::bad_alloc();
+    const std::size_t decoded = toolbelt::DecodeFormEscapes(text.data(), text.size(), room);
+    FinishString(toolbelt::ConvertUtf8InRoom(room, decoded, text.size() + 1, CP_THREAD_ACP,
+                                             toolbelt::Sizing::kFourPerUnit, out),
+                 result);
+    return result;
 }

@@ -392,3 +392,69 @@ TEST(LargeBlocks, AskForHugePages) {
     EXPECT_EQ(large.GetLength(), kLength);
 #endif
 }
+
+// The library keeps the last block of 4 MiB or more that it frees, for the
+// next text of about its size: a text of many megabytes made again and
+// again then costs no fresh mapping, which the kernel clears before it is
+// written.  A text much shorter than the kept block does not take it.
+TEST(LargeBlocks, TheLastFreedOneServesTheNextTextOfAboutItsSize) {
+#if !defined(__linux__)
+    GTEST_SKIP() << "windows keeps its large blocks by a rule of its own "
+                    "(host/win32/block_cache_thread.cpp)";
+#elif defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under AddressSanitizer every block is malloc'd and freed at its own size";
+#else
+    struct Case {
+        const char* name;
+        int first, second;  // lengths
+        bool same_block;
+    };
+    const Case cases[] = {
+        {"the same length", 16 << 20, 16 << 20, true},
+        {"a little shorter", 16 << 20, 15 << 20, true},
+        {"much shorter", 16 << 20, 8 << 20, false},
+        {"longer", 8 << 20, 16 << 20, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const void* first_block;
+        {
+            CStringT text;
+            std::memset(text.GetBuffer(c.first), 'x', static_cast<std::size_t>(c.first));
+            text.ReleaseBuffer(c.first);
+            first_block = text.GetString();
+        }
+        CStringT next;
+        char* room = next.GetBuffer(c.second);
+        EXPECT_EQ(room == first_block, c.same_block);
+        // What the new text is, whatever its block held before.
+        std::memset(room, 'y', static_cast<std::size_t>(c.second));
+        next.ReleaseBuffer(c.second);
+        EXPECT_EQ(next.GetLength(), c.second);
+        EXPECT_EQ(next.GetString()[c.second], '\0');
+        EXPECT_EQ(next.GetString()[c.second / 2], 'y');
+    }
+#endif
+}
+
+TEST(LargeBlocks, ConcurrentTextsKeepTheirOwnBytes) {
+    // Threads that make and drop large texts at once hand the one kept
+    // block to one another; each text holds what its own thread wrote.
+    constexpr int kThreads = 4;
+    constexpr int kLength = 5 << 20;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t, &wrong] {
+            for (int i = 0; i < 12; ++i) {
+                CStringT text;
+                const char mark = static_cast<char>('a' + t);
+                std::memset(text.GetBuffer(kLength), mark, kLength);
+                text.ReleaseBuffer(kLength);
+                for (int k = 0; k < kLength; k += 4096)
+                    if (text.GetString()[k] != mark) ++wrong;
+            }
+        });
+    for (std::thread& th : threads) th.join();
+    EXPECT_EQ(wrong.load(), 0);
+}

@@ -253,3 +253,73 @@ TEST(StackOrHeapBuffer, RoomOnTheStackThenBlocksOfTheirOwn) {
         EXPECT_EQ(a.Get(n / 2), p);
     }
 }
+
+namespace {
+
+// The text escaped the way a form escapes it: letters, digits and '+' as
+// they are, every other byte as %XX.
+std::string Escaped(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char b : text) {
+        const bool plain =
+            (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '+';
+        if (plain) {
+            out += static_cast<char>(b);
+        } else {
+            out += '%';
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+        }
+    }
+    return out;
+}
+
+std::string Repeat(const std::string& unit, std::size_t n) {
+    std::string text;
+    while (text.size() < n) text += unit;
+    return text;
+}
+
+std::string PlusAsBlank(std::string text) {
+    for (char& c : text)
+        if (c == '+') c = ' ';
+    return text;
+}
+
+}  // namespace
+
+TEST(Decoders, LongTextsGiveTheConversionOfWhatTheyDecodeTo) {
+    // The decoders convert where they decode, a piece at a time; each must
+    // give what converting the whole decoded text gives, malformed UTF-8
+    // and the cuts between pieces included, whatever the length.
+    const std::string chinese = Bytes("E4 B8 AD E6 96 87");
+    const struct {
+        const char* name;
+        std::string decoded;
+    } texts[] = {
+        {"escaped ideographs", Repeat(chinese, 100000)},
+        {"form text", Repeat("name+" + chinese + "=value&a+b+c" + Bytes("C3 A9") + ",", 100000)},
+        {"ASCII escaped", Repeat("a.b-c/", 50000)},
+        {"a lone continuation byte now and then", Repeat(chinese + Bytes("80") + "ab", 60000)},
+        {"characters cut short", Repeat("x" + Bytes("E4 B8") + chinese, 60000)},
+        {"four-byte characters", Repeat(Bytes("F0 9F 98 80") + "+z", 40000)},
+        {"short", chinese + Bytes("80") + "a+b"},
+    };
+    for (unsigned cp : {936u, 1252u, 65001u}) {
+        TOOLBELT_THREAD_CODE_PAGE(scope, cp);
+        for (const auto& t : texts) {
+            SCOPED_TRACE(std::to_string(cp) + ", " + t.name);
+            const std::string in = Escaped(t.decoded);
+            const std::string thread = S(Utf8ToStringT(const_cast<char*>(t.decoded.c_str())));
+            const std::string system = S(UTF8Convert(
+                CStringT(t.decoded.c_str(), static_cast<int>(t.decoded.size())), CP_UTF8, CP_ACP));
+            EXPECT_TRUE(S(UrlDecode(in.c_str())) == thread);
+            const std::string form =
+                S(Utf8ToStringT(const_cast<char*>(PlusAsBlank(t.decoded).c_str())));
+            EXPECT_TRUE(URLDecode(in) == form);
+            EXPECT_TRUE(Utf8Decode(in.c_str()) == system);
+            EXPECT_TRUE(Decode(in.c_str()) == PlusAsBlank(system));
+        }
+    }
+}
