@@ -161,6 +161,21 @@ struct Footprint {
     double result_bytes = 0;
 };
 
+// The host library keeps the last large block a string let go, for the next
+// string of about its size: the warming call's result block serves the
+// measured call, which would then count none of its own.  A call's
+// footprint is what it takes without a spare block at hand, so before it a
+// string far larger than any row's result is made and let go: the library
+// keeps that one in place of the usable block, and the measured call
+// allocates what it needs.  Its pages are never touched.  (The windows
+// rows count no heap.)
+void LeaveTheHostNoUsableBlock() {
+#if !defined(_WIN32)
+    CStringT unusable;
+    unusable.GetBuffer(240 << 20);
+#endif
+}
+
 // A 64 MiB call takes tens of milliseconds: a few calls make a sample, and
 // the run stays within its time.
 constexpr double kMinTime64M = 0.2;
@@ -192,6 +207,7 @@ void Add(const std::string& function, const std::string& impl, const std::string
                         state.SkipWithError("the peer refuses a text of this length");
                         return;
                     }
+                    LeaveTheHostNoUsableBlock();
                     g_measuring = true;
                     {
                         bench::HeapWindow heap;
