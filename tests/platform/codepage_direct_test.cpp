@@ -15,6 +15,7 @@
 #include "platform/win32.h"
 #include "support/random.h"
 #include "support/seam_fake.h"
+#include "support/string_out.h"
 #include "support/test_support.h"
 #include "support/utf8_append.h"
 #include "support/wine.h"
@@ -26,33 +27,7 @@ using toolbelt::Converted;
 using toolbelt_test::Bytes;
 using toolbelt_test::Hex;
 
-// A result as bytes.  Keeps a shorter result in place, or, like a
-// destination that knows nothing of it, by copy (TextOut's own KeepFirst).
-class StringOut : public toolbelt::TextOut {
-public:
-    explicit StringOut(bool in_place = true) : in_place_(in_place) {}
-    bool Take(const char* text, std::size_t len) override {
-        result.assign(text, len);
-        return true;
-    }
-    char* Room(std::size_t len) override {
-        result.assign(len, '\x5A');
-        return &result[0];
-    }
-    void Keep() override {}
-    bool KeepFirst(char* room, std::size_t len) override {
-        ++kept_first;
-        if (!in_place_) return TextOut::KeepFirst(room, len);
-        result.resize(len);
-        return true;
-    }
-
-    std::string result;
-    int kept_first = 0;
-
-private:
-    bool in_place_;
-};
+using toolbelt_test::StringOut;
 
 bool HasDirect() { return toolbelt::kPlatformCodePageCalls.narrow_to_narrow != nullptr; }
 

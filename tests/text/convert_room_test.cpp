@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/seam_fake.h"
+#include "support/string_out.h"
 #include "support/test_support.h"
 #include "text/convert.h"
 
@@ -64,21 +65,7 @@ public:
     std::string how;
 };
 
-// A result as bytes, for the conversion from a buffer of its own.
-class StringOut : public toolbelt::TextOut {
-public:
-    bool Take(const char* text, std::size_t len) override {
-        result.assign(text, len);
-        return true;
-    }
-    char* Room(std::size_t len) override {
-        result.assign(len, '\0');
-        return &result[0];
-    }
-    void Keep() override {}
-
-    std::string result;
-};
+using toolbelt_test::StringOut;
 
 // The platform's calls, but never the direct conversion: through UTF-16,
 // as on windows.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/seam_fake.h"
+#include "support/string_out.h"
 #include "support/test_support.h"
 #include "text/convert.h"
 
@@ -78,23 +79,7 @@ struct FakeCodePages {
 const CodePageCalls kFake = {FakeCodePages::ToWide, FakeCodePages::ToNarrow,
                              FakeCodePages::LastError, nullptr};
 
-// A result as bytes, with whether the destination was given one at all.
-class StringOut : public toolbelt::TextOut {
-public:
-    bool Take(const char* text, std::size_t len) override {
-        result.assign(text, len);
-        given = true;
-        return true;
-    }
-    char* Room(std::size_t len) override {
-        result.assign(len, '\0');
-        return &result[0];
-    }
-    void Keep() override { given = true; }
-
-    std::string result;
-    bool given = false;
-};
+using toolbelt_test::StringOut;
 
 const char* Name(Converted c) {
     switch (c) {
