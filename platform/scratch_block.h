@@ -8,9 +8,7 @@
 #include <cstdlib>
 
 #if defined(_WIN32)
-#  include <malloc.h>
-
-#  include <atomic>
+#  include "host/win32/kept_block.h"
 #else
 #  include "host/large_blocks.h"
 #endif
@@ -22,46 +20,20 @@ namespace platform {
 
 // HeapAlloc maps a block above about half a megabyte on its own and unmaps
 // it when it is freed, so a decoder's megabyte of scratch was faulted in
-// afresh, a page at a time, on every call (the host library's large string
-// blocks were the same: host/win32/block_cache_thread.cpp).  The library
-// keeps the last such block it lets go, up to kKeptMost bytes, for the
-// next scratch it can serve without wasting more than half of it; one that
-// it cannot serve is freed.  What is kept is one block; FreeKeptScratch
-// frees it when the library is unloaded.
-namespace scratch {
-constexpr std::size_t kKeptLeast = std::size_t(256) << 10;
-constexpr std::size_t kKeptMost = std::size_t(32) << 20;
-inline std::atomic<void*> g_kept{nullptr};
-}  // namespace scratch
+// afresh, a page at a time, on every call.  The library keeps the last
+// such block it lets go, as the host library keeps its strings' (the rules
+// and the bound: host/win32/kept_block.h); FreeKeptScratch frees it when
+// the library is unloaded.
+inline toolbelt_host::KeptBlock g_kept_scratch;
 
-inline void* TakeScratch(std::size_t bytes) noexcept {
-    using namespace scratch;
-    if (bytes >= kKeptLeast / 2 && bytes <= kKeptMost) {
-        if (void* kept = g_kept.exchange(nullptr, std::memory_order_acquire)) {
-            const std::size_t size = _msize(kept);
-            if (size >= bytes && size / 2 <= bytes) return kept;
-            std::free(kept);
-        }
-    }
-    return std::malloc(bytes);
-}
+inline void* TakeScratch(std::size_t bytes) noexcept { return g_kept_scratch.Take(bytes); }
 
-// bytes: what the block was taken for.  Below half the least kept size it
-// came from malloc at that size and is freed without asking the heap its
-// size, which costs a walk under the heap's lock.
+// bytes: what the block was taken for.
 inline void GiveScratch(void* block, std::size_t bytes) noexcept {
-    using namespace scratch;
-    if (bytes >= kKeptLeast / 2 && bytes <= kKeptMost) {
-        const std::size_t size = _msize(block);
-        if (size >= kKeptLeast && size <= kKeptMost)
-            block = g_kept.exchange(block, std::memory_order_acq_rel);
-    }
-    std::free(block);
+    g_kept_scratch.Give(block, bytes);
 }
 
-inline void FreeKeptScratch() noexcept {
-    std::free(scratch::g_kept.exchange(nullptr, std::memory_order_acquire));
-}
+inline void FreeKeptScratch() noexcept { g_kept_scratch.Free(); }
 
 #else
 

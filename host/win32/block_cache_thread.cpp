@@ -17,9 +17,9 @@
 #include <windows.h>
 #include <winternl.h>
 
-#include <malloc.h>
-#include <atomic>
 #include <cstdlib>
+
+#include "kept_block.h"
 
 #if !defined(TOOLBELT_HOST_EXACT_BLOCKS)
 
@@ -93,49 +93,14 @@ void GiveToFirstList(void* block, std::size_t bytes) noexcept {
 
 namespace {
 
-// Heap blocks above about half a megabyte are mappings of their own, made
-// when the block is allocated and unmapped when it is freed (HeapAlloc's
-// large blocks, on Windows and under Wine alike), so a text of a megabyte
-// made again and again faults in every one of its pages each time: 256
-// faults a megabyte, which cost more than writing the text did.  The
-// process keeps the last such block it lets go, up to kKeptMost bytes, and
-// gives it to the next request it can serve without wasting more than half
-// of it; a request it cannot serve frees it.  That bounds what is kept to
-// one block, as glibc's malloc keeps freed blocks up to 32 MiB on its heap
-// on linux.
-constexpr std::size_t kKeptLeast = std::size_t(256) << 10;
-constexpr std::size_t kKeptMost = std::size_t(32) << 20;
-
-std::atomic<void*> g_kept{nullptr};
-
-void FreeKeptBlock() noexcept { std::free(g_kept.exchange(nullptr, std::memory_order_acquire)); }
+// The last large block let go (kept_block.h).
+KeptBlock g_kept;
 
 }  // namespace
 
-void* TakeLargeBlock(std::size_t bytes) noexcept {
-    if (bytes >= kKeptLeast / 2 && bytes <= kKeptMost) {
-        if (void* kept = g_kept.exchange(nullptr, std::memory_order_acquire)) {
-            const std::size_t size = _msize(kept);
-            if (size >= bytes && size / 2 <= bytes) return kept;
-            std::free(kept);
-        }
-    }
-    return std::malloc(bytes);
-}
+void* TakeLargeBlock(std::size_t bytes) noexcept { return g_kept.Take(bytes); }
 
-void GiveLargeBlock(void* block, std::size_t bytes) noexcept {
-    // A block whose owner asked for less than half the least kept size came
-    // from malloc at that size, too small to keep: it goes without asking
-    // the heap its size, which costs a walk under the heap's lock.  Of the
-    // rest the block's own size counts, not what its owner asked for: a
-    // kept block taken again may be up to twice that.
-    if (bytes >= kKeptLeast / 2 && bytes <= kKeptMost) {
-        const std::size_t size = _msize(block);
-        if (size >= kKeptLeast && size <= kKeptMost)
-            block = g_kept.exchange(block, std::memory_order_acq_rel);
-    }
-    std::free(block);
-}
+void GiveLargeBlock(void* block, std::size_t bytes) noexcept { g_kept.Give(block, bytes); }
 
 }  // namespace toolbelt_host
 
@@ -154,7 +119,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
             block_cache::g_slot = TLS_OUT_OF_INDEXES;
             TlsFree(slot);
         }
-        FreeKeptBlock();
+        g_kept.Free();
         break;
     default: break;
     }
