@@ -6,8 +6,10 @@
 #ifndef TOOLBELT_PLATFORM_CODEPAGE_TABLE_H
 #define TOOLBELT_PLATFORM_CODEPAGE_TABLE_H
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 #include "platform/win32.h"
 
@@ -100,6 +102,22 @@ struct Table {
 // CP_THREAD_ACP), built on first use; null when the platform's tables do not
 // cover it.  Thread-safe.
 const Table* FindTable(UINT cp);
+
+// Where FindTable keeps one code page's tables: made by the first call
+// that needs them, by make (which gives a Table* or null), and read
+// without a lock after.  A slot is never destroyed, because a table may
+// be in use by a thread still running while the process exits.
+struct TableSlot {
+    std::once_flag once;
+    std::atomic<const Table*> table{nullptr};
+
+    template <class Make>
+    const Table* Get(Make make) {
+        if (const Table* t = table.load(std::memory_order_acquire)) return t;
+        std::call_once(once, [&] { table.store(make(), std::memory_order_release); });
+        return table.load(std::memory_order_acquire);
+    }
+};
 
 // Fills the fields of t that the direct conversions read, once its decode
 // tables are final.

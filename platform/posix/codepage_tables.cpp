@@ -389,14 +389,9 @@ bool IsAsciiBothWays(const Table& t) {
     return true;
 }
 
-struct Slot {
-    std::once_flag once;
-    std::atomic<const Table*> table{nullptr};
-};
-
 // Constant-initialised and never destroyed: a table may be in use by a
 // thread still running while the process exits.
-Slot g_slots[kCount];
+TableSlot g_slots[kCount];
 
 const Table* Build(const Source& source) {
     // Owned by the slot for the rest of the process once built.
@@ -483,11 +478,7 @@ int SlotOf(UINT cp) {
 const Table* FindTable(UINT cp) {
     const int i = SlotOf(cp);
     if (i < 0) return nullptr;
-    Slot& slot = g_slots[i];
-    if (const Table* t = slot.table.load(std::memory_order_acquire)) return t;
-    std::call_once(slot.once,
-                   [&] { slot.table.store(Build(kSources[i]), std::memory_order_release); });
-    return slot.table.load(std::memory_order_acquire);
+    return g_slots[i].Get([&] { return Build(kSources[i]); });
 }
 
 }  // namespace toolbelt::codepage

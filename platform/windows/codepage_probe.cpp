@@ -220,14 +220,9 @@ std::unique_ptr<Table> Probe(UINT cp) {
     return t;
 }
 
-struct Slot {
-    std::once_flag once;
-    std::atomic<const Table*> table{nullptr};
-};
-
 // Never destroyed: a table may be in use by a thread still running while
 // the process exits.
-Slot g_slots[kCount];
+TableSlot g_slots[kCount];
 
 int SlotOf(UINT cp) {
     for (std::size_t i = 0; i < kCount; ++i)
@@ -240,11 +235,7 @@ int SlotOf(UINT cp) {
 const Table* FindTable(UINT cp) {
     const int i = SlotOf(cp);
     if (i < 0) return nullptr;
-    Slot& slot = g_slots[i];
-    if (const Table* t = slot.table.load(std::memory_order_acquire)) return t;
-    std::call_once(slot.once,
-                   [&] { slot.table.store(Probe(cp).release(), std::memory_order_release); });
-    return slot.table.load(std::memory_order_acquire);
+    return g_slots[i].Get([&] { return Probe(cp).release(); });
 }
 
 UINT ProcessCodePage() { return GetACP(); }
