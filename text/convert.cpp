@@ -23,16 +23,15 @@ bool IsAscii(const char* text, std::size_t len) noexcept { return scan::AllAscii
 
 DWORD NoBestFitFlags(UINT cp) noexcept { return TakesNoBestFitFlag(cp) ? WC_NO_BEST_FIT_CHARS : 0; }
 
-bool IsAsciiTransparent(UINT cp) noexcept {
-    // Code pages whose bytes 0x00 to 0x7F are ASCII in both directions; the
-    // platform tests check every one of them against the real tables.  The
-    // ANSI code pages (0, 3) always are.  Left out on purpose: 864, which
-    // has an Arabic percent sign at 0x25, and 1361, whose 0x5C is the won
-    // sign.
+namespace {
+
+// Single-byte code pages that read the ASCII bytes as themselves and every
+// other byte as a character of U+0080 or above: a text in one of them can
+// be cut anywhere, and each of its bytes makes one to three bytes of UTF-8,
+// at least two when it is no ASCII byte.  (20127 is left out: it reads the
+// high bytes as ASCII.)
+bool IsSingleByteAbove(UINT cp) {
     switch (cp) {
-    case CP_ACP:
-    case CP_THREAD_ACP:
-    case CP_UTF8:
     case 437:
     case 850:
     case 852:
@@ -46,10 +45,6 @@ bool IsAsciiTransparent(UINT cp) noexcept {
     case 866:
     case 869:
     case 874:
-    case 932:
-    case 936:
-    case 949:
-    case 950:
     case 1250:
     case 1251:
     case 1252:
@@ -59,7 +54,6 @@ bool IsAsciiTransparent(UINT cp) noexcept {
     case 1256:
     case 1257:
     case 1258:
-    case 20127:
     case 20866:
     case 21866:
     case 28591:
@@ -72,9 +66,29 @@ bool IsAsciiTransparent(UINT cp) noexcept {
     case 28598:
     case 28599:
     case 28603:
-    case 28605:
-    case 54936: return true;
+    case 28605: return true;
     default: return false;
+    }
+}
+
+// The ANSI double-byte code pages, whose lead bytes are all above ASCII.
+bool IsAnsiDoubleByte(UINT cp) { return cp == 932 || cp == 936 || cp == 949 || cp == 950; }
+
+}  // namespace
+
+bool IsAsciiTransparent(UINT cp) noexcept {
+    // Code pages whose bytes 0x00 to 0x7F are ASCII in both directions; the
+    // platform tests check every one of them against the real tables.  The
+    // ANSI code pages (0, 3) always are.  Left out on purpose: 864, which
+    // has an Arabic percent sign at 0x25, and 1361, whose 0x5C is the won
+    // sign.
+    switch (cp) {
+    case CP_ACP:
+    case CP_THREAD_ACP:
+    case CP_UTF8:
+    case 20127:
+    case 54936: return true;
+    default: return IsAnsiDoubleByte(cp) || IsSingleByteAbove(cp);
     }
 }
 
@@ -359,55 +373,6 @@ bool NarrowIntoUtf8Room(const CodePageCalls& calls, WidePieces& pieces, UINT to,
     result = Converted::kDone;
     return true;
 }
-
-// Single-byte code pages that read the ASCII bytes as themselves and every
-// other byte as a character of U+0080 or above: a text in one of them can
-// be cut anywhere, and each of its bytes makes one to three bytes of UTF-8,
-// at least two when it is no ASCII byte.  (20127 is left out: it reads the
-// high bytes as ASCII.)
-bool IsSingleByteAbove(UINT cp) {
-    switch (cp) {
-    case 437:
-    case 850:
-    case 852:
-    case 855:
-    case 857:
-    case 860:
-    case 861:
-    case 862:
-    case 863:
-    case 865:
-    case 866:
-    case 869:
-    case 874:
-    case 1250:
-    case 1251:
-    case 1252:
-    case 1253:
-    case 1254:
-    case 1255:
-    case 1256:
-    case 1257:
-    case 1258:
-    case 20866:
-    case 21866:
-    case 28591:
-    case 28592:
-    case 28593:
-    case 28594:
-    case 28595:
-    case 28596:
-    case 28597:
-    case 28598:
-    case 28599:
-    case 28603:
-    case 28605: return true;
-    default: return false;
-    }
-}
-
-// The ANSI double-byte code pages, whose lead bytes are all above ASCII.
-bool IsAnsiDoubleByte(UINT cp) { return cp == 932 || cp == 936 || cp == 949 || cp == 950; }
 
 bool IsLeadByte(UINT cp, char c) {
     const unsigned char b = static_cast<unsigned char>(c);
