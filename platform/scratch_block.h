@@ -1,16 +1,17 @@
 // Where the text functions' scratch arrays come from when they outgrow
 // their room on the stack: the decoders' decoded bytes and the conversions'
-// pieces, each freed before its call returns.
+// pieces, each freed before its call returns; and how a block of megabytes
+// they write into is backed.
 #ifndef TOOLBELT_PLATFORM_SCRATCH_BLOCK_H
 #define TOOLBELT_PLATFORM_SCRATCH_BLOCK_H
 
 #include <cstddef>
 #include <cstdlib>
 
+#include "host/large_blocks.h"
+
 #if defined(_WIN32)
 #  include "host/win32/kept_block.h"
-#else
-#  include "host/large_blocks.h"
 #endif
 
 namespace toolbelt {
@@ -54,6 +55,14 @@ inline void GiveScratch(void* block, std::size_t) noexcept { std::free(block); }
 inline void FreeKeptScratch() noexcept {}
 
 #endif
+
+// A block of megabytes about to be written that the library did not take
+// itself (URLDecode's std::string): backed as the host's long strings are.
+constexpr std::size_t kLargeBlockBytes = toolbelt_host::kLargeBlockBytes;
+
+inline void AdviseLargeBlock(void* block, std::size_t bytes) noexcept {
+    toolbelt_host::AdviseLargeBlock(block, bytes);
+}
 
 }  // namespace platform
 }  // namespace toolbelt

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "Toolbelt.h"
-#include "host/large_blocks.h"
 #include "platform/byte_scan.h"
+#include "platform/scratch_block.h"
 #include "text/convert.h"
 #include "text/form_encode.h"
 #include "text/percent.h"
@@ -25,11 +25,11 @@ public:
     }
     char* Room(std::size_t len) override {
         if (len > result_.max_size()) return nullptr;
-        if (len >= toolbelt_host::kLargeBlockBytes) {
+        if (len >= toolbelt::platform::kLargeBlockBytes) {
             // The string's block, before it is first written: huge pages
             // for a text of megabytes, as the host library's strings have.
             result_.reserve(len);
-            toolbelt_host::AdviseLargeBlock(&result_[0], len + 1);
+            toolbelt::platform::AdviseLargeBlock(&result_[0], len + 1);
         }
         result_.resize(len);
         return &result_[0];
