@@ -6,18 +6,30 @@
 // when the block is allocated and unmapped when it is freed (HeapAlloc's
 // large blocks, on Windows and under Wine alike), so a text of a megabyte
 // made again and again faults in every one of its pages each time: 256
-// faults a megabyte, which cost more than writing the text did.  The last
-// such block let go, up to kKeptMost bytes, is kept and given to the next
-// request it can serve without wasting more than half of it; a request it
-// cannot serve frees it.  That bounds what is kept to one block, as glibc's
-// malloc keeps freed blocks up to 32 MiB on its heap on linux.
+// faults a megabyte, which cost more than writing the text did, and a
+// 64 MiB text spent more than half its time in them.  The last such block
+// let go, up to kKeptMost bytes, is kept and given to the next request it
+// can serve without wasting more than half of it; any larger request frees
+// it first, so that its address space is there for the new block.
+//
+// The bounds are the linux host's (host/posix/large_block_keeper.cpp): up
+// to kKeptAsItIs, a 64 MiB text's block, it is kept with its pages; the
+// pages of a longer one are reset as it is kept (MEM_RESET: the system may
+// take them whenever it needs memory, and until then they stay, on
+// Windows; Wine drops them at once, so such a block is faulted in again,
+// but not mapped again).  So after a text of 64 MiB a process holds up to
+// 64 MiB per DLL idle until its next large text or the DLL's unloading:
+// within a 32-bit process's 2 GiB, the price of not faulting in 16,000
+// pages on every such text.
 #ifndef TOOLBELT_HOST_WIN32_KEPT_BLOCK_H
 #define TOOLBELT_HOST_WIN32_KEPT_BLOCK_H
 
 #include <malloc.h>
+#include <windows.h>
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 
 namespace toolbelt_host {
@@ -25,17 +37,26 @@ namespace toolbelt_host {
 class KeptBlock {
 public:
     static constexpr std::size_t kKeptLeast = std::size_t(256) << 10;
-    static constexpr std::size_t kKeptMost = std::size_t(32) << 20;
+    static constexpr std::size_t kKeptAsItIs = (std::size_t(64) << 20) + (std::size_t(64) << 10);
+    static constexpr std::size_t kKeptMost = std::size_t(256) << 20;
 
     void* Take(std::size_t bytes) noexcept {
-        if (bytes >= kKeptLeast / 2 && bytes <= kKeptMost) {
+        if (bytes >= kKeptLeast / 2) {
             if (void* kept = kept_.exchange(nullptr, std::memory_order_acquire)) {
                 const std::size_t size = _msize(kept);
                 if (size >= bytes && size / 2 <= bytes) return kept;
                 std::free(kept);
             }
         }
-        return std::malloc(bytes);
+        void* block = std::malloc(bytes);
+        if (!block) {
+            // Out of address space, perhaps for the block kept: it goes.
+            if (void* kept = kept_.exchange(nullptr, std::memory_order_acquire)) {
+                std::free(kept);
+                block = std::malloc(bytes);
+            }
+        }
+        return block;
     }
 
     // bytes: what the block was taken for.  Below half the least kept size
@@ -46,8 +67,10 @@ public:
     void Give(void* block, std::size_t bytes) noexcept {
         if (bytes >= kKeptLeast / 2 && bytes <= kKeptMost) {
             const std::size_t size = _msize(block);
-            if (size >= kKeptLeast && size <= kKeptMost)
+            if (size >= kKeptLeast && size <= kKeptMost) {
+                if (size > kKeptAsItIs) ResetPages(block, size);
                 block = kept_.exchange(block, std::memory_order_acq_rel);
+            }
         }
         std::free(block);
     }
@@ -56,6 +79,19 @@ public:
     void Free() noexcept { std::free(kept_.exchange(nullptr, std::memory_order_acquire)); }
 
 private:
+    // The whole pages inside the block, never the heap's header before it.
+    static void ResetPages(void* block, std::size_t bytes) noexcept {
+        constexpr std::uintptr_t kPage = 4096;
+        const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
+        const std::uintptr_t first = (start + kPage - 1) & ~(kPage - 1);
+        const std::uintptr_t last = (start + bytes) & ~(kPage - 1);
+        if (last <= first) return;
+        // Keeping a block must leave the caller's last error as it was.
+        const DWORD error = GetLastError();
+        VirtualAlloc(reinterpret_cast<void*>(first), last - first, MEM_RESET, PAGE_NOACCESS);
+        SetLastError(error);
+    }
+
     std::atomic<void*> kept_{nullptr};
 };
 

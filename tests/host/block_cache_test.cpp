@@ -297,17 +297,33 @@ TEST(LargeBlocks, ALargeTextMadeAgainTakesTheBlockLetGo) {
     GTEST_SKIP() << "on linux, malloc's own heap keeps freed blocks below its mapping threshold";
 #else
     // A block that the system maps for itself and unmaps when it is freed
-    // would be faulted in afresh each time.
-    const void* first = nullptr;
-    {
-        CStringT s;
-        s.GetBuffer(1 << 20);
-        s.ReleaseBuffer(0);
-        first = s.GetString();
+    // would be faulted in afresh each time.  Past 64 MiB the kept block's
+    // pages are reset, which the system may drop: the new text still holds
+    // exactly what was written into it.
+    struct Case {
+        int first, second;  // lengths; the second within twice the first
+    };
+    const Case cases[] = {{1 << 20, 3 << 19}, {64 << 20, 64 << 20}, {96 << 20, 80 << 20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("text of " + std::to_string(c.first) + " then " + std::to_string(c.second));
+        const void* first = nullptr;
+        {
+            CStringT s;
+            std::memset(s.GetBuffer(c.first), 'x', static_cast<std::size_t>(c.first));
+            s.ReleaseBuffer(0);
+            first = s.GetString();
+        }
+        CStringT again;
+        char* room = again.GetBuffer(c.second);
+        EXPECT_EQ(static_cast<const void*>(room), first);
+        const int half = c.second / 2;
+        std::memset(room, 'y', static_cast<std::size_t>(half));
+        again.ReleaseBuffer(half);
+        ASSERT_EQ(again.GetLength(), half);
+        EXPECT_EQ(again.GetString()[half], '\0');
+        EXPECT_EQ(again.GetString()[half - 1], 'y');
+        EXPECT_EQ(std::strlen(again.GetString()), static_cast<std::size_t>(half));
     }
-    CStringT again;
-    again.GetBuffer(3 << 19);  // within twice, so the kept block serves
-    EXPECT_EQ(static_cast<const void*>(again.GetString()), first);
 #endif
 }
 
