@@ -12,15 +12,17 @@
 // can serve without wasting more than half of it; any larger request frees
 // it first, so that its address space is there for the new block.
 //
-// The bounds are the linux host's (host/posix/large_block_keeper.cpp): up
-// to kKeptAsItIs, a 64 MiB text's block, it is kept with its pages; the
-// pages of a longer one are reset as it is kept (MEM_RESET: the system may
-// take them whenever it needs memory, and until then they stay, on
-// Windows; Wine drops them at once, so such a block is faulted in again,
-// but not mapped again).  So after a text of 64 MiB a process holds up to
-// 64 MiB per DLL idle until its next large text or the DLL's unloading:
-// within a 32-bit process's 2 GiB, the price of not faulting in 16,000
-// pages on every such text.
+// The bounds are the linux host's (host/posix/large_block_keeper.cpp): a
+// block up to kKeptMost is kept, its first kKeptAsItIs bytes (a 64 MiB
+// text's block) with their pages; the pages past them are reset as it is
+// kept (MEM_RESET: the system may take them whenever it needs memory, and
+// until then they stay, on Windows; Wine drops them at once, so they are
+// faulted in again, but the block is not mapped again).  Only the tail:
+// a block of 106 MiB kept from a long conversion serves the next 64 MiB
+// text, which then finds its pages.  So a DLL holds at most 64 MiB of
+// pages idle until its next large text or its unloading: within a 32-bit
+// process's 2 GiB, the price of not faulting in 16,000 pages on every such
+// text.
 #ifndef TOOLBELT_HOST_WIN32_KEPT_BLOCK_H
 #define TOOLBELT_HOST_WIN32_KEPT_BLOCK_H
 
@@ -79,11 +81,11 @@ public:
     void Free() noexcept { std::free(kept_.exchange(nullptr, std::memory_order_acquire)); }
 
 private:
-    // The whole pages inside the block, never the heap's header before it.
+    // The whole pages of the block past its first kKeptAsItIs bytes.
     static void ResetPages(void* block, std::size_t bytes) noexcept {
         constexpr std::uintptr_t kPage = 4096;
         const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(block);
-        const std::uintptr_t first = (start + kPage - 1) & ~(kPage - 1);
+        const std::uintptr_t first = (start + kKeptAsItIs + kPage - 1) & ~(kPage - 1);
         const std::uintptr_t last = (start + bytes) & ~(kPage - 1);
         if (last <= first) return;
         // Keeping a block must leave the caller's last error as it was.

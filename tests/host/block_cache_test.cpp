@@ -297,9 +297,9 @@ TEST(LargeBlocks, ALargeTextMadeAgainTakesTheBlockLetGo) {
     GTEST_SKIP() << "on linux, malloc's own heap keeps freed blocks below its mapping threshold";
 #else
     // A block that the system maps for itself and unmaps when it is freed
-    // would be faulted in afresh each time.  Past 64 MiB the kept block's
-    // pages are reset, which the system may drop: the new text still holds
-    // exactly what was written into it.
+    // would be faulted in afresh each time.  Past its first 64 MiB the kept
+    // block's pages are reset, which the system may drop: the new text,
+    // written across that border, holds exactly what was written into it.
     struct Case {
         int first, second;  // lengths; the second within twice the first
     };
@@ -316,13 +316,11 @@ TEST(LargeBlocks, ALargeTextMadeAgainTakesTheBlockLetGo) {
         CStringT again;
         char* room = again.GetBuffer(c.second);
         EXPECT_EQ(static_cast<const void*>(room), first);
-        const int half = c.second / 2;
-        std::memset(room, 'y', static_cast<std::size_t>(half));
-        again.ReleaseBuffer(half);
-        ASSERT_EQ(again.GetLength(), half);
-        EXPECT_EQ(again.GetString()[half], '\0');
-        EXPECT_EQ(again.GetString()[half - 1], 'y');
-        EXPECT_EQ(std::strlen(again.GetString()), static_cast<std::size_t>(half));
+        std::memset(room, 'y', static_cast<std::size_t>(c.second));
+        again.ReleaseBuffer(c.second);
+        ASSERT_EQ(again.GetLength(), c.second);
+        EXPECT_EQ(std::strlen(again.GetString()), static_cast<std::size_t>(c.second));
+        EXPECT_EQ(again.GetString()[c.second - 1], 'y');
     }
 #endif
 }
