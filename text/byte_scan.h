@@ -1,5 +1,6 @@
 // The library's own byte scans: a text's length to its NUL, the first of
-// one byte among n, both in one pass, and whether n bytes are all ASCII.  Sixteen bytes a step with
+// one byte among n, both in one pass, whether n bytes are all ASCII, and
+// that with their copy made on the way.  Sixteen bytes a step with
 // SSE2, a word a step on every other CPU.  Which of these or the C library's own the library calls
 // is the platform's choice (platform/byte_scan.h): some C libraries scan a byte at a time, others
 // are faster than anything here.
@@ -8,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "text/word.h"
 
@@ -112,6 +114,22 @@ inline bool WordAllAscii(const char* p, std::size_t n) noexcept {
     for (; i + word::kBytes <= n; i += word::kBytes) high |= word::Load(p + i);
     for (; i < n; ++i) high |= static_cast<unsigned char>(p[i]);
     return (high & kHigh) == 0;
+}
+
+// The n bytes at src copied to dst while they are checked: true when all
+// are ASCII.  False as soon as a byte is not, with what dst holds then
+// unspecified.  For a text too long for any cache, whose check and copy
+// would each read it from memory.
+inline bool WordCopyIfAscii(const char* src, std::size_t n, char* dst) noexcept {
+    // A piece at a time: checked, then copied while it is still in the
+    // cache, so that the text is read from memory once.
+    constexpr std::size_t kPiece = std::size_t(16) << 10;
+    for (std::size_t i = 0; i < n; i += kPiece) {
+        const std::size_t p = n - i < kPiece ? n - i : kPiece;
+        if (!WordAllAscii(src + i, p)) return false;
+        std::memcpy(dst + i, src + i, p);
+    }
+    return true;
 }
 
 #if defined(__SSE2__)
@@ -263,11 +281,46 @@ inline bool Sse2AllAscii(const char* p, std::size_t n) noexcept {
            !_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16)));
 }
 
+// The same with SSE2, for a text of megabytes: its copy is stored past the
+// caches (streaming stores), so that the destination's lines are not read
+// from memory first only to be overwritten, and the copy does not push out
+// what the caller keeps in the cache.
+inline bool Sse2CopyIfAscii(const char* src, std::size_t n, char* dst) noexcept {
+    // The bytes up to dst's 16-byte boundary as they are: streaming
+    // stores take aligned places only.
+    std::size_t i = (16 - reinterpret_cast<std::uintptr_t>(dst) % 16) % 16;
+    if (i > n) i = n;
+    if (!WordAllAscii(src, i)) return false;
+    std::memcpy(dst, src, i);
+    bool ascii = true;
+    for (; n - i >= 64; i += 64) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 32));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 48));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d)))) {
+            ascii = false;
+            break;
+        }
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i), a);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + 16), b);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + 32), c);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + 48), d);
+    }
+    // The streamed lines are ordered before any store that follows, the
+    // caller's own among them.
+    _mm_sfence();
+    return ascii && WordCopyIfAscii(src + i, n - i, dst + i);
+}
+
 inline std::size_t TextLength(const char* s) noexcept { return Sse2TextLength(s); }
 inline const char* FindByte(const char* p, unsigned char c, std::size_t n) noexcept {
     return Sse2FindByte(p, c, n);
 }
 inline bool AllAscii(const char* p, std::size_t n) noexcept { return Sse2AllAscii(p, n); }
+inline bool CopyIfAscii(const char* src, std::size_t n, char* dst) noexcept {
+    return Sse2CopyIfAscii(src, n, dst);
+}
 inline std::size_t LengthAndFirst(const char* s, unsigned char c, const char*& first) noexcept {
     return Sse2LengthAndFirst(s, c, first);
 }
@@ -279,6 +332,9 @@ inline const char* FindByte(const char* p, unsigned char c, std::size_t n) noexc
     return WordFindByte(p, c, n);
 }
 inline bool AllAscii(const char* p, std::size_t n) noexcept { return WordAllAscii(p, n); }
+inline bool CopyIfAscii(const char* src, std::size_t n, char* dst) noexcept {
+    return WordCopyIfAscii(src, n, dst);
+}
 inline std::size_t LengthAndFirst(const char* s, unsigned char c, const char*& first) noexcept {
     return WordLengthAndFirst(s, c, first);
 }

@@ -109,6 +109,39 @@ bool IsStateless(UINT cp) noexcept {
     }
 }
 
+TextOut::Ascii TextOut::TakeIfAscii(const char* text, std::size_t len) {
+    if (!IsAscii(text, len)) return Ascii::kNotAscii;
+    return Take(text, len) ? Ascii::kTaken : Ascii::kTooLong;
+}
+
+namespace {
+
+// ASCII texts from this length on, which no cache holds, are copied into
+// the string in the pass that checks them: checked first, then copied, they
+// would be read from memory twice.
+constexpr std::size_t kCopiedWhileChecked = std::size_t(4) << 20;
+
+// The first bytes of such a text are checked before its block is made:
+// most text that is not ASCII shows it there, and pays for no block.
+constexpr std::size_t kCheckedFirst = 4096;
+
+}  // namespace
+
+TextOut::Ascii CStringOut::TakeIfAscii(const char* text, std::size_t len) {
+    if (len < kCopiedWhileChecked || len > kMaxStringLength) return TextOut::TakeIfAscii(text, len);
+    if (!IsAscii(text, kCheckedFirst)) return Ascii::kNotAscii;
+    char* const dst = result.GetBuffer(static_cast<int>(len));
+    if (!scan::CopyIfAscii(text + kCheckedFirst, len - kCheckedFirst, dst + kCheckedFirst)) {
+        // The block goes before the conversion asks for room of its own,
+        // so that the two are never held at once.
+        result = CStringT();
+        return Ascii::kNotAscii;
+    }
+    std::memcpy(dst, text, kCheckedFirst);
+    result.ReleaseBuffer(static_cast<int>(len));
+    return Ascii::kTaken;
+}
+
 bool CStringOut::Take(const char* text, std::size_t len) {
     if (len > kMaxStringLength) return false;
     result = CStringT(text, static_cast<int>(len));
@@ -600,9 +633,11 @@ bool ConvertDirect(const CodePageCalls& calls, const char* text, std::size_t len
 
 Converted Convert(const CodePageCalls& calls, const char* text, std::size_t len, UINT from, UINT to,
                   Sizing sizing, TextOut& out) {
-    if (IsAsciiTransparent(from) && IsAsciiTransparent(to) && IsAscii(text, len)) {
-        // The text is its own conversion: handed on without a copy.
-        return out.Take(text, len) ? Converted::kDone : Converted::kTooLong;
+    if (IsAsciiTransparent(from) && IsAsciiTransparent(to)) {
+        // ASCII text is its own conversion: handed on without a copy.
+        const TextOut::Ascii taken = out.TakeIfAscii(text, len);
+        if (taken != TextOut::Ascii::kNotAscii)
+            return taken == TextOut::Ascii::kTaken ? Converted::kDone : Converted::kTooLong;
     }
     Converted direct;
     if (calls.narrow_to_narrow && ConvertDirect(calls, text, len, from, to, out, direct))

@@ -75,6 +75,13 @@ public:
     // that the caller does not hold the rest of the room for the result's
     // lifetime.  By default they are kept as KeepFirst keeps them.
     virtual bool KeepShortened(char* room, std::size_t len) { return KeepFirst(room, len); }
+    // For a conversion that gives ASCII text as it is: when the len bytes
+    // at text are all ASCII, they are the result, as Take would have them
+    // (kTooLong: the destination cannot hold them); kNotAscii, and the
+    // destination as it was before, when they are not.  By default they
+    // are checked, then taken.
+    enum class Ascii { kTaken, kNotAscii, kTooLong };
+    virtual Ascii TakeIfAscii(const char* text, std::size_t len);
 
 protected:
     ~TextOut() = default;
@@ -88,6 +95,7 @@ public:
     void Keep() override;
     bool KeepFirst(char* room, std::size_t len) override;
     bool KeepShortened(char* room, std::size_t len) override;
+    Ascii TakeIfAscii(const char* text, std::size_t len) override;
 
     CStringT result;
 

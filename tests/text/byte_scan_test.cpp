@@ -314,6 +314,56 @@ TEST(ByteScan, AllAsciiReadsNothingPastTheEndOfItsBytes) {
     }
 }
 
+struct CopyKernel {
+    const char* name;
+    bool (*copy_if_ascii)(const char*, std::size_t, char*);
+};
+
+std::vector<CopyKernel> CopyKernels() {
+    std::vector<CopyKernel> kernels = {{"portable", toolbelt::scan::WordCopyIfAscii}};
+#if defined(__SSE2__)
+    kernels.push_back({"sse2", toolbelt::scan::Sse2CopyIfAscii});
+#endif
+    kernels.push_back({"chosen", toolbelt::scan::CopyIfAscii});
+    return kernels;
+}
+
+TEST(ByteScan, CopyIfAsciiCopiesExactlyAnAsciiTextAtEveryAlignmentAndTellsAHighByte) {
+    // Every length near the vector steps at every alignment of the copy,
+    // and longer texts across the portable kernel's pieces; a high byte at
+    // the ends and in between, where the answer must be false.
+    std::vector<std::size_t> lengths;
+    for (std::size_t n = 0; n <= 160; ++n) lengths.push_back(n);
+    for (const std::size_t n : {16383, 16384, 16385, 40000}) lengths.push_back(n);
+    std::vector<char> src(40000 + 64);
+    std::vector<char> dst(40000 + 64);
+    for (std::size_t i = 0; i < src.size(); ++i) src[i] = static_cast<char>(' ' + i % 95);
+    for (const std::size_t n : lengths) {
+        std::vector<std::size_t> places = {0, n / 2, n - 1};
+        if (n > 16384) places.push_back(16384);
+        for (std::size_t align = 0; align < 16; ++align) {
+            const char* from = src.data() + 3;
+            char* to = dst.data() + 1 + align;
+            for (const CopyKernel& k : CopyKernels()) {
+                SCOPED_TRACE(std::string(k.name) + ", length " + std::to_string(n) +
+                             ", alignment " + std::to_string(align));
+                std::memset(dst.data(), '#', dst.size());
+                ASSERT_TRUE(k.copy_if_ascii(from, n, to));
+                ASSERT_EQ(std::memcmp(to, from, n), 0);
+                ASSERT_EQ(to[-1], '#');
+                ASSERT_EQ(to[n], '#');
+                if (n == 0) continue;
+                for (const std::size_t place : places) {
+                    const char kept = src[3 + place];
+                    src[3 + place] = '\x80';
+                    ASSERT_FALSE(k.copy_if_ascii(from, n, to)) << "high byte at " << place;
+                    src[3 + place] = kept;
+                }
+            }
+        }
+    }
+}
+
 TEST(ByteScan, TextLengthWithinStopsAtTheFirstNulOrTheEnd) {
     struct Case {
         std::string bytes;

@@ -129,6 +129,28 @@ TEST(UTF8Convert, LongTextsJoinWhereTheirPiecesAreCut) {
     }
 }
 
+TEST(UTF8Convert, LongTextsAsciiOrNotAnywhere) {
+    // A text of megabytes is copied while it is checked for ASCII: one
+    // byte past ASCII anywhere in it, first or last, just inside or outside
+    // its first bytes, makes it a conversion after all, whole and exact.
+    const std::size_t n = (std::size_t(4) << 20) + 100;
+    std::string ascii(n, 'x');
+    for (std::size_t i = 0; i < n; i += 61) ascii[i] = static_cast<char>('0' + i % 10);
+    const std::size_t none = std::string::npos;
+    for (const std::size_t place :
+         {none, std::size_t(0), std::size_t(4095), std::size_t(4096), n / 2 + 7, n - 1}) {
+        SCOPED_TRACE(place == none ? std::string("ASCII") : "at " + std::to_string(place));
+        std::string cp1252 = ascii;
+        std::string utf8 = ascii;
+        if (place != none) {
+            cp1252[place] = '\xE9';
+            utf8.replace(place, 1, Bytes("C3 A9"));
+        }
+        EXPECT_EQ(FirstDifference(Convert(cp1252, 1252, 65001), utf8), "equal");
+        EXPECT_EQ(FirstDifference(Convert(utf8, 65001, 1252), cp1252), "equal");
+    }
+}
+
 TEST(UTF8Convert, LongTextsOfLeadsAlongTheCut) {
     // Malformed text without a character's end near the cut (lead bytes,
     // each announcing a sequence that is not there), for a decoder that
