@@ -119,7 +119,9 @@ inline bool WordAllAscii(const char* p, std::size_t n) noexcept {
 // The n bytes at src copied to dst while they are checked: true when all
 // are ASCII.  False as soon as a byte is not, with what dst holds then
 // unspecified.  For a text too long for any cache, whose check and copy
-// would each read it from memory.
+// would each read it from memory.  With kPlusAsBlank every '+' is copied
+// as a blank, as URL_Decode gives it.
+template <bool kPlusAsBlank = false>
 inline bool WordCopyIfAscii(const char* src, std::size_t n, char* dst) noexcept {
     // A piece at a time: checked, then copied while it is still in the
     // cache, so that the text is read from memory once.
@@ -128,6 +130,9 @@ inline bool WordCopyIfAscii(const char* src, std::size_t n, char* dst) noexcept 
         const std::size_t p = n - i < kPiece ? n - i : kPiece;
         if (!WordAllAscii(src + i, p)) return false;
         std::memcpy(dst + i, src + i, p);
+        if (kPlusAsBlank)
+            for (std::size_t k = i; k < i + p; ++k)
+                if (dst[k] == '+') dst[k] = ' ';
     }
     return true;
 }
@@ -285,13 +290,21 @@ inline bool Sse2AllAscii(const char* p, std::size_t n) noexcept {
 // caches (streaming stores), so that the destination's lines are not read
 // from memory first only to be overwritten, and the copy does not push out
 // what the caller keeps in the cache.
+template <bool kPlusAsBlank = false>
 inline bool Sse2CopyIfAscii(const char* src, std::size_t n, char* dst) noexcept {
-    // The bytes up to dst's 16-byte boundary as they are: streaming
-    // stores take aligned places only.
+    // The bytes up to dst's 16-byte boundary as the portable copy makes
+    // them: streaming stores take aligned places only.
     std::size_t i = (16 - reinterpret_cast<std::uintptr_t>(dst) % 16) % 16;
     if (i > n) i = n;
-    if (!WordAllAscii(src, i)) return false;
-    std::memcpy(dst, src, i);
+    if (!WordCopyIfAscii<kPlusAsBlank>(src, i, dst)) return false;
+    const __m128i plus = _mm_set1_epi8('+');
+    const __m128i blank = _mm_set1_epi8(' ');
+    // A '+' is made a blank by flipping the bits the two differ in.
+    auto copied = [&](__m128i x) {
+        return kPlusAsBlank ? _mm_xor_si128(x, _mm_and_si128(_mm_cmpeq_epi8(x, plus),
+                                                             _mm_xor_si128(plus, blank)))
+                            : x;
+    };
     bool ascii = true;
     for (; n - i >= 64; i += 64) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
@@ -302,15 +315,15 @@ inline bool Sse2CopyIfAscii(const char* src, std::size_t n, char* dst) noexcept 
             ascii = false;
             break;
         }
-        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i), a);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + 16), b);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + 32), c);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + 48), d);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i), copied(a));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + 16), copied(b));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + 32), copied(c));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + 48), copied(d));
     }
     // The streamed lines are ordered before any store that follows, the
     // caller's own among them.
     _mm_sfence();
-    return ascii && WordCopyIfAscii(src + i, n - i, dst + i);
+    return ascii && WordCopyIfAscii<kPlusAsBlank>(src + i, n - i, dst + i);
 }
 
 inline std::size_t TextLength(const char* s) noexcept { return Sse2TextLength(s); }
@@ -318,8 +331,9 @@ inline const char* FindByte(const char* p, unsigned char c, std::size_t n) noexc
     return Sse2FindByte(p, c, n);
 }
 inline bool AllAscii(const char* p, std::size_t n) noexcept { return Sse2AllAscii(p, n); }
+template <bool kPlusAsBlank = false>
 inline bool CopyIfAscii(const char* src, std::size_t n, char* dst) noexcept {
-    return Sse2CopyIfAscii(src, n, dst);
+    return Sse2CopyIfAscii<kPlusAsBlank>(src, n, dst);
 }
 inline std::size_t LengthAndFirst(const char* s, unsigned char c, const char*& first) noexcept {
     return Sse2LengthAndFirst(s, c, first);
@@ -332,8 +346,9 @@ inline const char* FindByte(const char* p, unsigned char c, std::size_t n) noexc
     return WordFindByte(p, c, n);
 }
 inline bool AllAscii(const char* p, std::size_t n) noexcept { return WordAllAscii(p, n); }
+template <bool kPlusAsBlank = false>
 inline bool CopyIfAscii(const char* src, std::size_t n, char* dst) noexcept {
-    return WordCopyIfAscii(src, n, dst);
+    return WordCopyIfAscii<kPlusAsBlank>(src, n, dst);
 }
 inline std::size_t LengthAndFirst(const char* s, unsigned char c, const char*& first) noexcept {
     return WordLengthAndFirst(s, c, first);

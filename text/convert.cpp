@@ -116,30 +116,32 @@ TextOut::Ascii TextOut::TakeIfAscii(const char* text, std::size_t len) {
 
 namespace {
 
-// ASCII texts from this length on, which no cache holds, are copied into
-// the string in the pass that checks them: checked first, then copied, they
-// would be read from memory twice.
-constexpr std::size_t kCopiedWhileChecked = std::size_t(4) << 20;
-
-// The first bytes of such a text are checked before its block is made:
+// The first bytes of a long text are checked before its block is made:
 // most text that is not ASCII shows it there, and pays for no block.
 constexpr std::size_t kCheckedFirst = 4096;
 
 }  // namespace
 
-TextOut::Ascii CStringOut::TakeIfAscii(const char* text, std::size_t len) {
-    if (len < kCopiedWhileChecked || len > kMaxStringLength) return TextOut::TakeIfAscii(text, len);
-    if (!IsAscii(text, kCheckedFirst)) return Ascii::kNotAscii;
+TextOut::Ascii TakeLongIfAscii(CStringT& result, const char* text, std::size_t len,
+                               bool plus_as_blank) {
+    if (len > kMaxStringLength)
+        return IsAscii(text, len) ? TextOut::Ascii::kTooLong : TextOut::Ascii::kNotAscii;
+    if (!IsAscii(text, kCheckedFirst)) return TextOut::Ascii::kNotAscii;
     char* const dst = result.GetBuffer(static_cast<int>(len));
-    if (!scan::CopyIfAscii(text + kCheckedFirst, len - kCheckedFirst, dst + kCheckedFirst)) {
+    if (!(plus_as_blank ? scan::CopyIfAscii<true>(text, len, dst)
+                        : scan::CopyIfAscii(text, len, dst))) {
         // The block goes before the conversion asks for room of its own,
         // so that the two are never held at once.
         result = CStringT();
-        return Ascii::kNotAscii;
+        return TextOut::Ascii::kNotAscii;
     }
-    std::memcpy(dst, text, kCheckedFirst);
     result.ReleaseBuffer(static_cast<int>(len));
-    return Ascii::kTaken;
+    return TextOut::Ascii::kTaken;
+}
+
+TextOut::Ascii CStringOut::TakeIfAscii(const char* text, std::size_t len) {
+    if (len < kCopiedWhileChecked) return TextOut::TakeIfAscii(text, len);
+    return TakeLongIfAscii(result, text, len, false);
 }
 
 bool CStringOut::Take(const char* text, std::size_t len) {

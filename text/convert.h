@@ -103,6 +103,18 @@ private:
     int length_ = 0;
 };
 
+// ASCII texts from this length on, which no cache holds, are copied into
+// their string in the pass that checks them: checked first and then copied,
+// they would be read from memory twice.
+constexpr std::size_t kCopiedWhileChecked = std::size_t(4) << 20;
+
+// TakeIfAscii into result for a text of kCopiedWhileChecked bytes or more,
+// every '+' made a blank on the way with plus_as_blank: its first bytes
+// checked, then the whole copied while it is checked, into result's block,
+// which a text that is not ASCII after all gives back.
+TextOut::Ascii TakeLongIfAscii(CStringT& result, const char* text, std::size_t len,
+                               bool plus_as_blank);
+
 // A conversion's outcome.  kTooLong: the result, or a step on the way to
 // it, is longer than the destination or the platform can hold.
 enum class Converted { kDone, kFailed, kTooLong };

@@ -87,6 +87,11 @@ public:
         }
         return true;
     }
+    Ascii TakeIfAscii(const char* text, std::size_t len) override {
+        if (len < toolbelt::kCopiedWhileChecked) return TextOut::TakeIfAscii(text, len);
+        // Checked, copied and the blanks made in one pass.
+        return toolbelt::TakeLongIfAscii(result, text, len, true);
+    }
     char* Room(std::size_t len) override {
         if (len > toolbelt::kMaxStringLength) return nullptr;
         length_ = static_cast<int>(len);

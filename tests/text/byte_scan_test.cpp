@@ -317,27 +317,37 @@ TEST(ByteScan, AllAsciiReadsNothingPastTheEndOfItsBytes) {
 struct CopyKernel {
     const char* name;
     bool (*copy_if_ascii)(const char*, std::size_t, char*);
+    bool plus_as_blank;
 };
 
 std::vector<CopyKernel> CopyKernels() {
-    std::vector<CopyKernel> kernels = {{"portable", toolbelt::scan::WordCopyIfAscii}};
+    using namespace toolbelt::scan;
+    std::vector<CopyKernel> kernels = {{"portable", WordCopyIfAscii<false>, false},
+                                       {"portable, '+' as blank", WordCopyIfAscii<true>, true}};
 #if defined(__SSE2__)
-    kernels.push_back({"sse2", toolbelt::scan::Sse2CopyIfAscii});
+    kernels.push_back({"sse2", Sse2CopyIfAscii<false>, false});
+    kernels.push_back({"sse2, '+' as blank", Sse2CopyIfAscii<true>, true});
 #endif
-    kernels.push_back({"chosen", toolbelt::scan::CopyIfAscii});
+    kernels.push_back({"chosen", CopyIfAscii<false>, false});
+    kernels.push_back({"chosen, '+' as blank", CopyIfAscii<true>, true});
     return kernels;
 }
 
 TEST(ByteScan, CopyIfAsciiCopiesExactlyAnAsciiTextAtEveryAlignmentAndTellsAHighByte) {
     // Every length near the vector steps at every alignment of the copy,
-    // and longer texts across the portable kernel's pieces; a high byte at
-    // the ends and in between, where the answer must be false.
+    // and longer texts across the portable kernel's pieces, of every ASCII
+    // byte that prints ('+' among them); a high byte at the ends and in
+    // between, where the answer must be false.
     std::vector<std::size_t> lengths;
     for (std::size_t n = 0; n <= 160; ++n) lengths.push_back(n);
     for (const std::size_t n : {16383, 16384, 16385, 40000}) lengths.push_back(n);
     std::vector<char> src(40000 + 64);
     std::vector<char> dst(40000 + 64);
-    for (std::size_t i = 0; i < src.size(); ++i) src[i] = static_cast<char>(' ' + i % 95);
+    std::vector<char> blanks(src.size());
+    for (std::size_t i = 0; i < src.size(); ++i) {
+        src[i] = static_cast<char>(' ' + i % 95);
+        blanks[i] = src[i] == '+' ? ' ' : src[i];
+    }
     for (const std::size_t n : lengths) {
         std::vector<std::size_t> places = {0, n / 2, n - 1};
         if (n > 16384) places.push_back(16384);
@@ -349,7 +359,7 @@ TEST(ByteScan, CopyIfAsciiCopiesExactlyAnAsciiTextAtEveryAlignmentAndTellsAHighB
                              ", alignment " + std::to_string(align));
                 std::memset(dst.data(), '#', dst.size());
                 ASSERT_TRUE(k.copy_if_ascii(from, n, to));
-                ASSERT_EQ(std::memcmp(to, from, n), 0);
+                ASSERT_EQ(std::memcmp(to, k.plus_as_blank ? blanks.data() + 3 : from, n), 0);
                 ASSERT_EQ(to[-1], '#');
                 ASSERT_EQ(to[n], '#');
                 if (n == 0) continue;

@@ -233,6 +233,30 @@ TEST(URL_Decode, LongTextsOneAfterAnotherDecodeOnTheirOwn) {
     }
 }
 
+TEST(URL_Decode, LongTextsWithoutEscapesAsciiOrNotAnywhere) {
+    // A text of megabytes without '%' is copied while it is checked for
+    // ASCII, its '+' made blanks on the way: one character past ASCII
+    // anywhere in it makes it a conversion after all, whole and exact.
+    const std::size_t n = (std::size_t(4) << 20) + 100;
+    std::string ascii(n, 'x');
+    for (std::size_t i = 0; i < n; i += 7) ascii[i] = '+';
+    std::string blanks = ascii;
+    for (char& c : blanks)
+        if (c == '+') c = ' ';
+    const std::string e_acute = Decode(Bytes("C3 A9").c_str());
+    const std::size_t none = std::string::npos;
+    for (const std::size_t place : {none, std::size_t(0), std::size_t(4096), n / 2 + 3, n - 2}) {
+        SCOPED_TRACE(place == none ? std::string("ASCII") : "at " + std::to_string(place));
+        std::string text = ascii;
+        std::string decoded = blanks;
+        if (place != none) {
+            text.replace(place, 2, Bytes("C3 A9"));
+            decoded.replace(place, 2, e_acute);
+        }
+        EXPECT_TRUE(Decode(text.c_str()) == decoded);
+    }
+}
+
 TEST(StackOrHeapBuffer, RoomOnTheStackThenBlocksOfTheirOwn) {
     // Two buffers alive at once never share a block, whatever the scratch
     // blocks keep; room asked for again within what a buffer has keeps its
