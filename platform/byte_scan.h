@@ -35,12 +35,18 @@ inline const char* FindByte(const char* p, unsigned char c, std::size_t n) noexc
     return static_cast<const char*>(std::memchr(p, c, n));
 }
 
-// glibc's two vector scans, one after the other, beat the library's one
-// pass with SSE2 alone.
+// glibc's vector scans beat the library's one pass with SSE2 alone: its
+// scan to the first c or NUL, and its length scan for the rest after a c.
+// A text without c is read once, which a text of megabytes, read from
+// memory, needs: a length scan and then a search would read it twice.
 inline std::size_t LengthAndFirst(const char* s, unsigned char c, const char*& first) noexcept {
-    const std::size_t n = std::strlen(s);
-    first = static_cast<const char*>(std::memchr(s, c, n));
-    return n;
+    const char* const hit = strchrnul(s, c);
+    if (*hit == '\0') {
+        first = nullptr;
+        return static_cast<std::size_t>(hit - s);
+    }
+    first = hit;
+    return static_cast<std::size_t>(hit - s) + std::strlen(hit);
 }
 
 #endif
