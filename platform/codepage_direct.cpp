@@ -346,6 +346,93 @@ inline std::size_t Utf8BlockToTable(const std::uint16_t* __restrict encode,
     wrote = o;
     return pos;
 }
+
+// Sixteen bytes of ASCII and three-byte forms, as Chinese and Japanese text
+// is made of, into a double-byte code page whose codes for those forms are
+// all pairs: where one character at a time each one's length decides where
+// the next starts, and a branch on it costs more than the character when a
+// run of ideographs ends at a place the CPU cannot guess, here the block's
+// shape comes from three masks, and the same steps are taken whatever it
+// holds.  The five places a form can start at are found from the mask of
+// lead bytes, each form's code stored at its place (two bytes for three),
+// and the ASCII after it stored sixteen bytes at once, to be overwritten
+// from the next form on.  A form cut by the block's end is left to the
+// next block.  Answers the bytes taken and sets wrote; 0, with what it
+// wrote to be written again, for any other block: other forms, a form
+// overlong or a surrogate, a character with a code of one byte or none.
+// Reads 40 bytes at most, and writes 34.  Only for tables that have a
+// pair for kFirstIdeograph.
+constexpr std::uint16_t kFirstIdeograph = 0x4E00;
+inline std::size_t IdeographBlockToPairs(const std::uint16_t* __restrict encode_bytes,
+                                         const unsigned char* __restrict in,
+                                         unsigned char* __restrict out, std::size_t& wrote) {
+    wrote = 0;
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(v));
+    if (!high) {
+        wrote = 16;
+        return 16;
+    }
+    const unsigned lead = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xF0))),
+                                         _mm_set1_epi8(static_cast<char>(0xE0)))));
+    const unsigned trail = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8(static_cast<char>(0xC0))),
+                                         _mm_set1_epi8(static_cast<char>(0x80)))));
+    // Every byte above 0x7F a lead or one of the two trails after one.
+    if ((lead | trail) != high || trail != ((lead << 1 | lead << 2) & 0xFFFF)) return 0;
+    // E0 before 80-9F is overlong, ED before A0-BF a surrogate.
+    const __m128i next = _mm_srli_si128(v, 1);
+    const __m128i low_trail =
+        _mm_cmpeq_epi8(_mm_max_epu8(next, _mm_set1_epi8(static_cast<char>(0x9F))),
+                       _mm_set1_epi8(static_cast<char>(0x9F)));
+    const __m128i bad = _mm_or_si128(
+        _mm_and_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xE0))), low_trail),
+        _mm_andnot_si128(low_trail, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(0xED)))));
+    const unsigned cut = lead & 0xC000;
+    const unsigned whole = lead & 0x3FFF;
+    if (static_cast<unsigned>(_mm_movemask_epi8(bad)) & whole) return 0;
+    const unsigned taken = static_cast<unsigned>(__builtin_ctz(cut | 0x10000));
+    // The code point a form would have at each place, eight places at a
+    // time in lanes of sixteen bits, from the bytes at p, p + 1 and p + 2.
+    const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 1));
+    const __m128i b2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2));
+    const __m128i low4 = _mm_set1_epi16(0x0F), low6 = _mm_set1_epi16(0x3F);
+    const __m128i even = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, low4), 12),
+                                                   _mm_slli_epi16(_mm_and_si128(b1, low6), 6)),
+                                      _mm_and_si128(b2, low6));
+    const __m128i odd =
+        _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_and_si128(_mm_srli_epi16(v, 8), low4), 12),
+                                  _mm_slli_epi16(_mm_and_si128(_mm_srli_epi16(b1, 8), low6), 6)),
+                     _mm_and_si128(_mm_srli_epi16(b2, 8), low6));
+    // The places past the last form are 16, 17, ...: their code point is
+    // one with a pair in every table that gets here, and what is stored
+    // for them lies past the result.
+    alignas(16) std::uint16_t cps[24];
+    _mm_store_si128(reinterpret_cast<__m128i*>(cps), _mm_unpacklo_epi16(even, odd));
+    _mm_store_si128(reinterpret_cast<__m128i*>(cps + 8), _mm_unpackhi_epi16(even, odd));
+    _mm_store_si128(reinterpret_cast<__m128i*>(cps + 16), _mm_set1_epi16(kFirstIdeograph));
+    unsigned places = whole | 0xFFFF0000u;
+    unsigned single = 0;
+#  pragma GCC unroll 5
+    for (unsigned k = 0; k < 5; ++k) {
+        const std::size_t p = static_cast<unsigned>(__builtin_ctz(places));
+        places &= places - 1;
+        const std::uint16_t code = encode_bytes[cps[p]];
+        // A code of one byte lies below 0x100 in memory order too, and
+        // kNoCode is the one pair at the top: one past each is at most 0x100.
+        single |= static_cast<std::uint16_t>(code + 1) <= 0x100;
+        std::memcpy(out + p - k, &code, 2);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + p - k + 2),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + p + 3)));
+    }
+    if (single) return 0;
+    // Each missing form took one place past 15, so the first one left
+    // says how many forms there were, each a byte shorter than it came.
+    wrote = taken - (21 - static_cast<unsigned>(__builtin_ctz(places)));
+    return taken;
+}
 #endif
 
 // UTF-8 to the code page, as Utf8ToUtf16 decodes without flags and
@@ -359,10 +446,21 @@ std::size_t Utf8ToTable(const Table& t, const unsigned char* __restrict in, std:
     const std::uint16_t* const encode_bytes = t.encode_bytes;
     const bool ascii = t.ascii;
     const bool declines = t.declines;
+#if defined(__SSE2__)
+    const bool ideographs =
+        kPairs && ascii && static_cast<std::uint16_t>(encode_bytes[kFirstIdeograph] + 1) > 0x100;
+#endif
     std::size_t i = 0;
     std::size_t o = 0;
     while (i < n) {
 #if defined(__SSE2__)
+        if (kPairs && kWide && ideographs && i + 48 <= n) {
+            std::size_t wrote;
+            const std::size_t took = IdeographBlockToPairs(encode_bytes, in + i, out + o, wrote);
+            i += took;
+            o += wrote;
+            if (took) continue;
+        }
         if (kWide && ascii && i + 48 <= n && (!kPairs || in[i] < 0xE0)) {
             std::size_t wrote;
             const std::size_t took =

@@ -146,6 +146,12 @@ TEST(DirectConversion, EveryCharacterFromUtf8AsThroughUtf16) {
     }
 }
 
+// Four ideographs, the bytes given, and four more.
+std::string Ideographs(const char* inner) {
+    const std::string four = Bytes("E4 B8 AD E6 96 87 E5 AD 97 E7 AC A6");
+    return four + Bytes(inner) + four;
+}
+
 // Short texts with one byte of interest at every place of the first blocks
 // and at the very end, where the direct codecs change from whole blocks to
 // single bytes and from stores of four bytes to exact ones; with 64 bytes
@@ -183,6 +189,17 @@ TEST(DirectConversion, EveryPlaceInAndAfterTheBlocks) {
         {"Latin letters around a four-byte form", CP_UTF8, 1252, Bytes("C3 A9 F0 9F 98 80 C3 A9")},
         {"Latin letters around an encoded surrogate", CP_UTF8, 1252, Bytes("C3 A9 ED A0 80 C3 A9")},
         {"a Latin letter cut short", CP_UTF8, 1252, Bytes("C3 A9 C3 61 C3 A9")},
+        // One form unlike its neighbours in a run of ideographs, which the
+        // place before it moves through every place of a block.
+        {"ideographs around an encoded surrogate", CP_UTF8, 936, Ideographs("ED A0 80")},
+        // The overlong form of a Cyrillic letter that GBK has.
+        {"ideographs around an overlong form", CP_UTF8, 936, Ideographs("E0 90 90")},
+        {"ideographs around a character with a code of one byte", CP_UTF8, 936,
+         Ideographs("E2 82 AC")},
+        {"ideographs around a character without a code", CP_UTF8, 936, Ideographs("E0 B8 81")},
+        {"ideographs around a form cut short", CP_UTF8, 936, Ideographs("E4 B8")},
+        {"ideographs around a Latin letter", CP_UTF8, 936, Ideographs("C3 A9")},
+        {"ideographs around ASCII", CP_UTF8, 936, Ideographs("61")},
     };
     // Short texts are written into room on the stack, long ones into the
     // room the platform asks for, whose end the last bytes then meet.
