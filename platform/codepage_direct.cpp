@@ -449,16 +449,22 @@ std::size_t Utf8ToTable(const Table& t, const unsigned char* __restrict in, std:
 #if defined(__SSE2__)
     const bool ideographs =
         kPairs && ascii && static_cast<std::uint16_t>(encode_bytes[kFirstIdeograph] + 1) > 0x100;
+    // Blocks of ideographs are tried from a three-byte form on, and then
+    // from whatever byte while they are taken: text of other forms (Latin
+    // letters among ASCII) goes on as before, without a try per block.
+    bool in_ideographs = false;
 #endif
     std::size_t i = 0;
     std::size_t o = 0;
     while (i < n) {
 #if defined(__SSE2__)
-        if (kPairs && kWide && ideographs && i + 48 <= n) {
+        if (kPairs && kWide && ideographs && i + 48 <= n && (in_ideographs || in[i] >= 0xE0)) {
             std::size_t wrote;
             const std::size_t took = IdeographBlockToPairs(encode_bytes, in + i, out + o, wrote);
             i += took;
             o += wrote;
+            // A block of ASCII alone says nothing of the text.
+            in_ideographs = took ? in_ideographs | (took != wrote) : false;
             if (took) continue;
         }
         if (kWide && ascii && i + 48 <= n && (!kPairs || in[i] < 0xE0)) {
