@@ -77,6 +77,16 @@ inline char* PortableEncode(const unsigned char* p, const unsigned char* end, ch
     return out;
 }
 
+// The length of the encoding of the bytes from p to end: what the entries'
+// lengths add up to.  A text whose room at three bytes a byte would be more
+// than a string holds is measured so before it is encoded.
+inline std::uint64_t PortableEncodedLength(const unsigned char* p,
+                                           const unsigned char* end) noexcept {
+    std::uint64_t n = 0;
+    for (; p < end; ++p) n += static_cast<unsigned char>(kEncode.e[*p][3]);
+    return n;
+}
+
 #if defined(__SSE2__)
 
 // The same with SSE2.  Each block of sixteen bytes is classed with range
@@ -178,6 +188,38 @@ inline char* Sse2Encode(const unsigned char* p, const unsigned char* end, char* 
     return out;
 }
 
+// The same with SSE2: a byte that stays adds one, an escape three.  The
+// escapes of each block are counted in byte lanes, which are added up
+// before any of them can pass 255.
+inline std::uint64_t Sse2EncodedLength(const unsigned char* p, const unsigned char* end) noexcept {
+    auto in_range = [](__m128i x, int lo, int count) {
+        return _mm_cmplt_epi8(_mm_add_epi8(x, _mm_set1_epi8(static_cast<char>(128 - lo))),
+                              _mm_set1_epi8(static_cast<char>(-128 + count)));
+    };
+    const __m128i case_bit = _mm_set1_epi8(0x20);
+    const __m128i space = _mm_set1_epi8(' ');
+    const std::uint64_t length = static_cast<std::uint64_t>(end - p);
+    std::uint64_t escapes = 0;
+    while (end - p >= 16) {
+        __m128i counts = _mm_setzero_si128();
+        const unsigned char* const stop = end - p >= 16 * 255 ? p + 16 * 255 : end - 15;
+        for (; p < stop; p += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i stays = _mm_or_si128(
+                _mm_or_si128(in_range(x, '0', 10), in_range(_mm_or_si128(x, case_bit), 'a', 26)),
+                _mm_or_si128(in_range(x, 0x09, 5), _mm_cmpeq_epi8(x, space)));
+            // An escape's lane is all ones once "stays" is turned over: -1.
+            counts = _mm_sub_epi8(counts, _mm_andnot_si128(stays, _mm_set1_epi8(-1)));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        escapes += static_cast<std::uint64_t>(_mm_cvtsi128_si32(sums)) +
+                   static_cast<std::uint64_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    }
+    std::uint64_t tail = 0;
+    for (; p < end; ++p) tail += static_cast<unsigned char>(kEncode.e[*p][3]) - 1;
+    return length + 2 * escapes + tail;
+}
+
 #endif
 
 // The kernel for this CPU.
@@ -186,6 +228,14 @@ inline char* Encode(const unsigned char* p, const unsigned char* end, char* out)
     return Sse2Encode(p, end, out);
 #else
     return PortableEncode(p, end, out);
+#endif
+}
+
+inline std::uint64_t EncodedLength(const unsigned char* p, const unsigned char* end) noexcept {
+#if defined(__SSE2__)
+    return Sse2EncodedLength(p, end);
+#else
+    return PortableEncodedLength(p, end);
 #endif
 }
 

@@ -78,9 +78,7 @@ CStringT URLEncode(CStringT text) {
         // may need less (letters stay letters), so it is measured.  The
         // last entry's four-byte store reaches at most three bytes past the
         // text, the NUL's place among them.
-        std::uint64_t exact = 0;
-        for (const unsigned char* q = p; q < end; ++q)
-            exact += static_cast<unsigned char>(toolbelt::form_encode::kEncode.e[*q][3]);
+        const std::uint64_t exact = toolbelt::form_encode::EncodedLength(p, end);
         if (exact > toolbelt::kMaxStringLength) throw std::bad_alloc();
         room = exact + 2;
     }

@@ -47,6 +47,28 @@ std::vector<Kernel> Kernels() {
     return kernels;
 }
 
+struct Measure {
+    const char* name;
+    std::uint64_t (*length)(const unsigned char*, const unsigned char*);
+};
+
+std::vector<Measure> Measures() {
+    std::vector<Measure> measures = {{"portable", toolbelt::form_encode::PortableEncodedLength}};
+#if defined(__SSE2__)
+    measures.push_back({"sse2", toolbelt::form_encode::Sse2EncodedLength});
+#endif
+    measures.push_back({"chosen", toolbelt::form_encode::EncodedLength});
+    return measures;
+}
+
+void ExpectLength(const std::string& text, std::size_t expected) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+    for (const Measure& m : Measures()) {
+        SCOPED_TRACE(m.name);
+        EXPECT_EQ(m.length(p, p + text.size()), expected) << Hex(text);
+    }
+}
+
 // The kernel's output for text, written into room of exactly room bytes
 // (a block of its own, so that AddressSanitizer sees a store past it).
 std::string Encoded(const Kernel& k, const std::string& text, std::size_t room) {
@@ -66,6 +88,7 @@ void ExpectEncoding(const std::string& text) {
         EXPECT_EQ(Encoded(k, text, 3 * text.size() + 1), expected) << Hex(text);
         EXPECT_EQ(Encoded(k, text, expected.size() + 3), expected) << Hex(text);
     }
+    ExpectLength(text, expected.size());
 }
 
 TEST(FormEncode, EveryByteAlone) {
@@ -126,6 +149,21 @@ TEST(FormEncode, GeneratedRuns) {
             for (unsigned run = 1 + r.Below(20); run > 0; --run) text += cls[r.Below(cls.size())];
         }
         ExpectEncoding(text);
+    }
+}
+
+// Measured texts long enough that a block's count of escapes in one byte
+// would pass 255: all escapes, and letters and escapes at random, with a
+// tail shorter than a block.
+TEST(FormEncode, LengthOfLongTexts) {
+    Random r(0x5EED);
+    for (std::size_t n : {std::size_t(16 * 255), std::size_t(16 * 256 + 7), std::size_t(70001)}) {
+        const std::string escapes(n, '%');
+        ExpectLength(escapes, 3 * n);
+        std::string mixed;
+        for (std::size_t i = 0; i < n; ++i)
+            mixed += r.Below(3) == 0 ? '\xE9' : static_cast<char>('a' + r.Below(26));
+        ExpectLength(mixed, Reference(mixed).size());
     }
 }
 
