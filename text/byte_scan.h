@@ -1,9 +1,9 @@
 // The library's own byte scans: a text's length to its NUL, the first of
 // one byte among n, both in one pass, whether n bytes are all ASCII, and
-// that with their copy made on the way.  Sixteen bytes a step with
-// SSE2, a word a step on every other CPU.  Which of these or the C library's own the library calls
-// is the platform's choice (platform/byte_scan.h): some C libraries scan a byte at a time, others
-// are faster than anything here.
+// that with their copy made on the way.  Sixteen bytes a step with SSE2, a word a step on every
+// other CPU, and 32 with AVX2 for the CPUs that have it.  Which of these or the C library's own
+// the library calls is the platform's choice (platform/byte_scan.h): some C libraries scan a byte
+// at a time, others are faster than anything here.
 #ifndef TOOLBELT_TEXT_BYTE_SCAN_H
 #define TOOLBELT_TEXT_BYTE_SCAN_H
 
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "text/avx2.h"
 #include "text/word.h"
 
 #if defined(__SSE2__)
@@ -325,6 +326,121 @@ inline bool Sse2CopyIfAscii(const char* src, std::size_t n, char* dst) noexcept 
     _mm_sfence();
     return ascii && WordCopyIfAscii<kPlusAsBlank>(src + i, n - i, dst + i);
 }
+
+#  if defined(TOOLBELT_AVX2_KERNELS)
+
+// AVX2, 32 bytes a step, four steps at a time on long texts.  Not chosen
+// here: only the platform knows whether the CPU runs them
+// (platform/byte_scan.h), so they are compiled for their own target and
+// called by name.
+
+TOOLBELT_TARGET_AVX2 inline unsigned Avx2Marks(__m256i block, __m256i pattern) noexcept {
+    return static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, pattern)));
+}
+
+TOOLBELT_TARGET_AVX2 inline __m256i Avx2LoadAligned(const char* p) noexcept {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// The first marked byte of four blocks of 32 at p, ordered, given that one
+// of them has a mark.
+TOOLBELT_TARGET_AVX2 inline const char* Avx2FirstOfFour(const char* p, __m256i a, __m256i b,
+                                                        __m256i c, __m256i d,
+                                                        __m256i pattern) noexcept {
+    const std::uint64_t low = Avx2Marks(a, pattern) | (std::uint64_t(Avx2Marks(b, pattern)) << 32);
+    if (low) return p + __builtin_ctzll(low);
+    const std::uint64_t high = Avx2Marks(c, pattern) | (std::uint64_t(Avx2Marks(d, pattern)) << 32);
+    return p + 64 + __builtin_ctzll(high);
+}
+
+TOOLBELT_TARGET_AVX2 TOOLBELT_WHOLE_BLOCK_READS inline std::size_t Avx2TextLength(
+    const char* s) noexcept {
+    const __m256i zero = _mm256_setzero_si256();
+    const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(s) % 32;
+    const char* p = s - offset;
+    unsigned marks = Avx2Marks(Avx2LoadAligned(p), zero) >> offset;
+    if (marks) return static_cast<std::size_t>(__builtin_ctz(marks));
+    p += 32;
+    // As in Sse2TextLength: single blocks up to a 128-byte boundary, then
+    // four blocks at once, which never reach into the next page either.
+    while (reinterpret_cast<std::uintptr_t>(p) % 128 != 0) {
+        marks = Avx2Marks(Avx2LoadAligned(p), zero);
+        if (marks) return static_cast<std::size_t>(p - s) + __builtin_ctz(marks);
+        p += 32;
+    }
+    for (;; p += 128) {
+        const __m256i a = Avx2LoadAligned(p), b = Avx2LoadAligned(p + 32);
+        const __m256i c = Avx2LoadAligned(p + 64), d = Avx2LoadAligned(p + 96);
+        const __m256i least = _mm256_min_epu8(_mm256_min_epu8(a, b), _mm256_min_epu8(c, d));
+        if (Avx2Marks(least, zero))
+            return static_cast<std::size_t>(Avx2FirstOfFour(p, a, b, c, d, zero) - s);
+    }
+}
+
+TOOLBELT_TARGET_AVX2 TOOLBELT_WHOLE_BLOCK_READS inline std::size_t Avx2LengthAndFirst(
+    const char* s, unsigned char c, const char*& first) noexcept {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i pattern = _mm256_set1_epi8(static_cast<char>(c));
+    // As in Sse2LengthAndFirst: min(byte, byte ^ c) is 0 exactly where the
+    // byte is 0 or c.
+#    define TOOLBELT_EITHER(block) _mm256_min_epu8((block), _mm256_xor_si256((block), pattern))
+    const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(s) % 32;
+    const char* p = s - offset;
+    unsigned marks = Avx2Marks(TOOLBELT_EITHER(Avx2LoadAligned(p)), zero) >> offset;
+    const char* hit = nullptr;
+    if (marks) {
+        hit = s + __builtin_ctz(marks);
+    } else {
+        p += 32;
+        while (reinterpret_cast<std::uintptr_t>(p) % 128 != 0) {
+            marks = Avx2Marks(TOOLBELT_EITHER(Avx2LoadAligned(p)), zero);
+            if (marks) break;
+            p += 32;
+        }
+        if (marks) {
+            hit = p + __builtin_ctz(marks);
+        } else {
+            for (;; p += 128) {
+                const __m256i a = TOOLBELT_EITHER(Avx2LoadAligned(p));
+                const __m256i b = TOOLBELT_EITHER(Avx2LoadAligned(p + 32));
+                const __m256i x = TOOLBELT_EITHER(Avx2LoadAligned(p + 64));
+                const __m256i y = TOOLBELT_EITHER(Avx2LoadAligned(p + 96));
+                const __m256i least = _mm256_min_epu8(_mm256_min_epu8(a, b), _mm256_min_epu8(x, y));
+                if (!Avx2Marks(least, zero)) continue;
+                hit = Avx2FirstOfFour(p, a, b, x, y, zero);
+                break;
+            }
+        }
+    }
+#    undef TOOLBELT_EITHER
+    if (*hit == '\0') {
+        first = nullptr;
+        return static_cast<std::size_t>(hit - s);
+    }
+    first = hit;
+    return static_cast<std::size_t>(hit + 1 - s) + Avx2TextLength(hit + 1);
+}
+
+TOOLBELT_TARGET_AVX2 inline bool Avx2AllAscii(const char* p, std::size_t n) noexcept {
+    if (n < 32) return Sse2AllAscii(p, n);
+    const char* const end = p + n;
+    for (; end - p >= 128; p += 128) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 64));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 96));
+        if (_mm256_movemask_epi8(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d))))
+            return false;
+    }
+    for (; end - p >= 32; p += 32)
+        if (_mm256_movemask_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))))
+            return false;
+    // As in Sse2AllAscii: the last block ends at the end, over bytes read.
+    return p == end ||
+           !_mm256_movemask_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(end - 32)));
+}
+
+#  endif
 
 inline std::size_t TextLength(const char* s) noexcept { return Sse2TextLength(s); }
 inline const char* FindByte(const char* p, unsigned char c, std::size_t n) noexcept {

@@ -19,7 +19,7 @@
 
 namespace toolbelt {
 
-bool IsAscii(const char* text, std::size_t len) noexcept { return scan::AllAscii(text, len); }
+bool IsAscii(const char* text, std::size_t len) noexcept { return platform::AllAscii(text, len); }
 
 DWORD NoBestFitFlags(UINT cp) noexcept { return TakesNoBestFitFlag(cp) ? WC_NO_BEST_FIT_CHARS : 0; }
 

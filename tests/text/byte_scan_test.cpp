@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/byte_scan.h"
+#include "platform/cpu_features.h"
 #include "support/guarded_page.h"
 #include "text/byte_scan.h"
 
@@ -34,6 +35,9 @@ std::vector<LengthKernel> LengthKernels() {
     std::vector<LengthKernel> kernels = {{"portable", toolbelt::scan::WordTextLength}};
 #if defined(__SSE2__)
     kernels.push_back({"sse2", toolbelt::scan::Sse2TextLength});
+#endif
+#if defined(TOOLBELT_AVX2_KERNELS)
+    if (toolbelt::platform::HasAvx2()) kernels.push_back({"avx2", toolbelt::scan::Avx2TextLength});
 #endif
     kernels.push_back({"chosen", toolbelt::scan::TextLength});
     kernels.push_back({"platform", toolbelt::platform::TextLength});
@@ -75,9 +79,10 @@ char TextByte(std::size_t i) {
 
 TEST(ByteScan, LengthAtEveryAlignmentAndLength) {
     constexpr std::size_t kMaxLength = 300;
-    constexpr std::size_t kAlignments = 64;
-    // 64-byte aligned, so that the alignment is the offset.
-    alignas(64) static char block[kAlignments + kMaxLength + 128];
+    // Every offset from the AVX2 kernels' step of four blocks, 128 bytes.
+    constexpr std::size_t kAlignments = 128;
+    // 128-byte aligned, so that the alignment is the offset.
+    alignas(128) static char block[kAlignments + kMaxLength + 128];
     for (std::size_t align = 0; align < kAlignments; ++align) {
         for (std::size_t length = 0; length <= kMaxLength; ++length) {
             // Zeros ahead of the text, which a scan from the aligned block
@@ -115,7 +120,8 @@ const unsigned char kWanted[] = {0x00, '%', '+', 0x80, 0xFF};
 
 TEST(ByteScan, FindAtEveryAlignmentLengthAndPlace) {
     constexpr std::size_t kMaxLength = 160;
-    constexpr std::size_t kAlignments = 16;
+    // Every offset within the AVX2 kernel's block of 32.
+    constexpr std::size_t kAlignments = 32;
     alignas(64) static char block[kAlignments + kMaxLength + 64];
     for (const unsigned char wanted : kWanted) {
         // A filler that is never the byte asked for.
@@ -183,6 +189,10 @@ std::vector<FusedKernel> FusedKernels() {
 #if defined(__SSE2__)
     kernels.push_back({"sse2", toolbelt::scan::Sse2LengthAndFirst});
 #endif
+#if defined(TOOLBELT_AVX2_KERNELS)
+    if (toolbelt::platform::HasAvx2())
+        kernels.push_back({"avx2", toolbelt::scan::Avx2LengthAndFirst});
+#endif
     kernels.push_back({"chosen", toolbelt::scan::LengthAndFirst});
     kernels.push_back({"platform", toolbelt::platform::LengthAndFirst});
     return kernels;
@@ -202,8 +212,8 @@ void ExpectFusedAsPlain(const char* text, unsigned char wanted, const std::strin
 
 TEST(ByteScan, LengthAndFirstAtEveryAlignmentLengthAndPlace) {
     constexpr std::size_t kMaxLength = 150;
-    constexpr std::size_t kAlignments = 64;
-    alignas(64) static char block[kAlignments + kMaxLength + 128];
+    constexpr std::size_t kAlignments = 128;
+    alignas(128) static char block[kAlignments + kMaxLength + 128];
     for (const unsigned char wanted : kWanted) {
         for (std::size_t align = 0; align < kAlignments; ++align) {
             for (std::size_t length = 0; length <= kMaxLength; ++length) {
@@ -267,13 +277,18 @@ std::vector<AsciiKernel> AsciiKernels() {
 #if defined(__SSE2__)
     kernels.push_back({"sse2", toolbelt::scan::Sse2AllAscii});
 #endif
+#if defined(TOOLBELT_AVX2_KERNELS)
+    if (toolbelt::platform::HasAvx2()) kernels.push_back({"avx2", toolbelt::scan::Avx2AllAscii});
+#endif
     kernels.push_back({"chosen", toolbelt::scan::AllAscii});
+    kernels.push_back({"platform", toolbelt::platform::AllAscii});
     return kernels;
 }
 
 TEST(ByteScan, AllAsciiAtEveryAlignmentLengthAndPlaceOfAHighByte) {
     constexpr std::size_t kMaxLength = 160;
-    constexpr std::size_t kAlignments = 16;
+    // Every offset within the AVX2 kernel's block of 32.
+    constexpr std::size_t kAlignments = 32;
     alignas(64) static char block[kAlignments + kMaxLength + 64];
     // 0x80 and 0xFF at the edges of the high range; 0x7F, the last ASCII
     // byte, as the filler.
@@ -390,6 +405,26 @@ TEST(ByteScan, TextLengthWithinStopsAtTheFirstNulOrTheEnd) {
     for (const Case& c : cases)
         EXPECT_EQ(toolbelt::platform::TextLengthWithin(c.bytes.data(), c.bytes.size()), c.expected)
             << "length " << c.bytes.size();
+}
+
+// The AVX2 kernels run in the lists above only on a CPU that has it: that
+// they were left out is said, not passed over.
+template <typename Kernel>
+bool ListsAvx2(const std::vector<Kernel>& kernels) {
+    for (const Kernel& k : kernels)
+        if (std::string(k.name) == "avx2") return true;
+    return false;
+}
+
+TEST(ByteScan, Avx2KernelsRunOnThisCpu) {
+#if defined(TOOLBELT_AVX2_KERNELS)
+    if (!toolbelt::platform::HasAvx2()) GTEST_SKIP() << "this CPU or its system runs no AVX2";
+    EXPECT_TRUE(ListsAvx2(LengthKernels()));
+    EXPECT_TRUE(ListsAvx2(FusedKernels()));
+    EXPECT_TRUE(ListsAvx2(AsciiKernels()));
+#else
+    GTEST_SKIP() << "this build has no AVX2 kernels (not an x86 target)";
+#endif
 }
 
 }  // namespace
