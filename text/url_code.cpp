@@ -6,9 +6,9 @@
 
 #include "Toolbelt.h"
 #include "platform/byte_scan.h"
+#include "platform/utf8_shape.h"
 #include "text/convert.h"
 #include "text/percent.h"
-#include "text/utf8_shape.h"
 #include "text/word.h"
 
 CUrlCode::CUrlCode() = default;
@@ -170,7 +170,7 @@ bool CUrlCode::URL_IS_UTF8(const char* src) {
     // least one of those, and nothing else (text/utf8_shape.h), which one
     // pass over the bytes tells, without a count or a conversion; ASCII
     // alone is not taken for UTF-8.
-    return toolbelt::utf8_shape::OnlyThreeByte(text, len);
+    return toolbelt::platform::OnlyThreeByte(text, len);
 }
 
 void CUrlCode::ConvertUtf8ToANSI(const CStringT& in, CStringT& out) {

@@ -6,10 +6,15 @@
 // UTF-8 is the standard's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/cpu_features.h"
+#include "platform/utf8_shape.h"
+#include "support/guarded_page.h"
 #include "support/random.h"
 #include "support/test_support.h"
 #include "text/convert.h"
@@ -17,6 +22,7 @@
 #include "text/word.h"
 
 using toolbelt_test::Bytes;
+using toolbelt_test::GuardedPage;
 using toolbelt_test::Hex;
 
 namespace {
@@ -41,8 +47,26 @@ std::vector<Kernel> Kernels() {
 #if defined(__SSE2__)
     kernels.push_back({"sse2", toolbelt::utf8_shape::Sse2OnlyThreeByte});
 #endif
+#if defined(TOOLBELT_AVX2_KERNELS)
+    if (toolbelt::platform::HasAvx2())
+        kernels.push_back({"avx2", toolbelt::utf8_shape::Avx2OnlyThreeByte});
+#endif
     kernels.push_back({"chosen", toolbelt::utf8_shape::OnlyThreeByte});
+    kernels.push_back({"platform", toolbelt::platform::OnlyThreeByte});
     return kernels;
+}
+
+// The AVX2 kernel runs in the list above only on a CPU that has it: that it
+// was left out is said, not passed over.
+TEST(Utf8Shape, Avx2KernelRunsOnThisCpu) {
+#if defined(TOOLBELT_AVX2_KERNELS)
+    if (!toolbelt::platform::HasAvx2()) GTEST_SKIP() << "this CPU or its system runs no AVX2";
+    bool listed = false;
+    for (const Kernel& k : Kernels()) listed = listed || std::string(k.name) == "avx2";
+    EXPECT_TRUE(listed);
+#else
+    GTEST_SKIP() << "this build has no AVX2 kernels (not an x86 target)";
+#endif
 }
 
 // Every kernel and the count test agree on text, and give expected.
@@ -118,7 +142,8 @@ TEST(Utf8Shape, TableAtEveryOffset) {
     for (const Case& c : kCases) {
         const std::string bytes = Bytes(c.hex);
         if (bytes.empty()) continue;
-        for (std::size_t before = 0; before < 40; ++before) {
+        // Past the second block of the widest kernel.
+        for (std::size_t before = 0; before < 72; ++before) {
             const std::string ascii(before, 'a');
             // After ASCII the case alone decides; after an ideograph ASCII
             // alone no longer gives false.
@@ -145,11 +170,11 @@ TEST(Utf8Shape, EveryTwoBytePrefix) {
                 const bool expected = (lead & 0xF0) == 0xE0 &&
                                       toolbelt::utf8_shape::SecondByteFits(lead, second) &&
                                       (third & 0xC0) == 0x80;
-                if (CountTestAnswer(text) != expected ||
-                    toolbelt::utf8_shape::OnlyThreeByte(text.data(), text.size()) != expected ||
-                    toolbelt::utf8_shape::PortableOnlyThreeByte(text.data(), text.size()) !=
-                        expected)
-                    ADD_FAILURE() << Hex(text) << ": expected " << expected;
+                if (CountTestAnswer(text) != expected)
+                    ADD_FAILURE() << Hex(text) << ": the count test, expected " << expected;
+                for (const Kernel& k : Kernels())
+                    if (k.judge(text.data(), text.size()) != expected)
+                        ADD_FAILURE() << Hex(text) << ": " << k.name << ", expected " << expected;
             }
         }
     }
@@ -217,6 +242,39 @@ TEST(Utf8Shape, ReadsNothingPastTheText) {
         std::vector<char> exact(pattern.begin(), pattern.end());
         const char* p = exact.empty() ? "" : exact.data();
         for (const Kernel& k : Kernels()) EXPECT_EQ(k.judge(p, n), n > 0 && n % 3 == 0) << k.name;
+    }
+}
+
+// The last bytes are read as a block padded with zeros, from the text itself
+// where that block stays in its page: what lies past the text must not
+// count.  Texts cut short and texts whole, followed by the bytes that would
+// complete or spoil them, at every length and at every place of the tail
+// in a page, up to its last byte, past which any read faults.
+TEST(Utf8Shape, BytesPastTheTextDoNotCountAndThePageEndIsNotPassed) {
+    GuardedPage page;
+    if (!page.Ready()) GTEST_SKIP() << "the system gave no page with a guard page after it";
+    const std::string ideograph = Bytes("E4 B8 AD");
+    for (std::size_t n = 0; n <= 100; ++n) {
+        std::string text;
+        while (text.size() < n) text += ideograph;
+        text.resize(n);
+        // Whole ideographs are true; a cut one is false, and stays false
+        // though the bytes after it complete it.
+        const bool expected = n > 0 && n % 3 == 0;
+        for (const std::string& after : {Bytes("E4 B8 AD E4 B8 AD"), Bytes("80 80 80"),
+                                         Bytes("B8 AD 41"), Bytes("AD 41 41")}) {
+            // From the page's end back to where the text's tail has a whole
+            // block of the widest kernel after it.
+            for (std::size_t gap = 0; gap <= 40; ++gap) {
+                char* p = page.End() - gap - n;
+                std::memcpy(p, text.data(), n);
+                std::memcpy(p + n, after.data(), std::min(gap, after.size()));
+                for (const Kernel& k : Kernels())
+                    ASSERT_EQ(k.judge(p, n), expected)
+                        << k.name << ", length " << n << ", " << gap << " bytes to the page end, "
+                        << Hex(after) << " after";
+            }
+        }
     }
 }
 
