@@ -1,5 +1,6 @@
 // Runs of ASCII bytes, sixteen at a time with SSE2 where the compiler
-// targets it, else a machine word at a time: the stretches of text that
+// targets it, else a machine word at a time, and 32 at a time with AVX2 for
+// the callers that found the CPU runs it: the stretches of text that
 // convert to themselves between UTF-8 and an ASCII code page.
 //
 // Both kernels are always compiled where they can be (the word one
@@ -10,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include "text/avx2.h"
 
 #if defined(__SSE2__)
 #  include <emmintrin.h>
@@ -59,6 +62,24 @@ inline std::size_t CopyAsciiSse2(const unsigned char* in, std::size_t n, unsigne
         i += 16;
     }
     return i;
+}
+#endif
+
+#if defined(TOOLBELT_AVX2_KERNELS) && defined(__SSE2__)
+// Blocks of 32 bytes, then what is left of the run in blocks of sixteen, so
+// that the caller's byte loop takes no more than the SSE2 kernel leaves it.
+TOOLBELT_TARGET_AVX2 inline std::size_t CopyAsciiAvx2(const unsigned char* in, std::size_t n,
+                                                      unsigned char* out,
+                                                      std::size_t room) noexcept {
+    std::size_t i = 0;
+    while (i + 32 <= n && (!out || i + 32 <= room)) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + i));
+        if (out) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), v);
+        const unsigned high = static_cast<unsigned>(_mm256_movemask_epi8(v));
+        if (high) return i + static_cast<std::size_t>(__builtin_ctz(high));
+        i += 32;
+    }
+    return i + CopyAsciiSse2(in + i, n - i, out ? out + i : nullptr, out ? room - i : 0);
 }
 #endif
 

@@ -18,6 +18,7 @@
 
 #include "platform/ascii_run.h"
 #include "platform/codepage_table.h"
+#include "platform/cpu_features.h"
 #include "platform/utf8_sequence.h"
 
 namespace toolbelt::codepage {
@@ -438,7 +439,10 @@ inline std::size_t IdeographBlockToPairs(const std::uint16_t* __restrict encode_
 // UTF-8 to the code page, as Utf8ToUtf16 decodes without flags and
 // Utf16ToTable encodes, into room for one byte per byte of input.
 // Long on purpose: one loop, its counters in registers.
-template <bool kPairs, bool kWide>
+// kAvx2: the ASCII runs 32 bytes a step, for the callers that found the CPU
+// runs AVX2 (a copy of its own, so that the loop without it keeps its
+// registers).
+template <bool kPairs, bool kWide, bool kAvx2>
 std::size_t Utf8ToTable(const Table& t, const unsigned char* __restrict in, std::size_t n,
                         unsigned char* __restrict out, std::size_t room) {
     // In locals, as in TableToUtf8.
@@ -473,6 +477,15 @@ std::size_t Utf8ToTable(const Table& t, const unsigned char* __restrict in, std:
                 Utf8BlockToTable<kPairs>(kPairs ? encode_bytes : encode, in + i, out + o, wrote);
             i += took;
             o += wrote;
+#  if defined(TOOLBELT_AVX2_KERNELS)
+            // A block of ASCII is likely the start of a longer run: the rest
+            // of it goes 32 bytes a step where the CPU can.
+            if (kAvx2 && took == 16 && wrote == 16) {
+                const std::size_t k = CopyAsciiAvx2(in + i, n - i, out + o, room - o);
+                i += k;
+                o += k;
+            }
+#  endif
             if (took) continue;
         }
 #endif
@@ -549,7 +562,12 @@ UINT Resolve(UINT cp) {
     return cp == CP_ACP ? ProcessCodePage() : cp == CP_THREAD_ACP ? ThreadCodePage() : cp;
 }
 
-template <bool kWide>
+// From this many bytes a text is worth the AVX2 runs: below it few runs are
+// longer than the 16-byte blocks take in one step.
+constexpr std::size_t kAvx2From = 256;
+
+// kAvx2: may take the AVX2 runs, where the CPU runs them.
+template <bool kWide, bool kAvx2 = kWide>
 long long Narrow(UINT from, UINT to, const char* text, std::size_t n, char* out, std::size_t room) {
     from = Resolve(from);
     to = Resolve(to);
@@ -560,8 +578,12 @@ long long Narrow(UINT from, UINT to, const char* text, std::size_t n, char* out,
         if (!t || t->gb18030 || !t->narrow_from_utf8) return -1;
         if (!out) return static_cast<long long>(n);
         if (room < n) return -1;
-        const std::size_t m = t->encode_bytes ? Utf8ToTable<true, kWide>(*t, in, n, dst, room)
-                                              : Utf8ToTable<false, kWide>(*t, in, n, dst, room);
+        const bool avx2 = kAvx2 && n >= kAvx2From && platform::HasAvx2();
+        const std::size_t m = t->encode_bytes
+                                  ? (avx2 ? Utf8ToTable<true, kWide, kAvx2>(*t, in, n, dst, room)
+                                          : Utf8ToTable<true, kWide, false>(*t, in, n, dst, room))
+                                  : (avx2 ? Utf8ToTable<false, kWide, kAvx2>(*t, in, n, dst, room)
+                                          : Utf8ToTable<false, kWide, false>(*t, in, n, dst, room));
         return m == kDeclined ? -1 : static_cast<long long>(m);
     }
     if (to == CP_UTF8 && from != CP_UTF8) {
@@ -650,6 +672,11 @@ long long ConvertNarrow(UINT from, UINT to, const char* text, std::size_t n, cha
 long long ConvertNarrowPortable(UINT from, UINT to, const char* text, std::size_t n, char* out,
                                 std::size_t room) {
     return Narrow<false>(from, to, text, n, out, room);
+}
+
+long long ConvertNarrowSse2(UINT from, UINT to, const char* text, std::size_t n, char* out,
+                            std::size_t room) {
+    return Narrow<kHasSse2, false>(from, to, text, n, out, room);
 }
 
 }  // namespace toolbelt::codepage

@@ -139,6 +139,10 @@ long long ConvertNarrow(UINT from, UINT to, const char* text, std::size_t n, cha
 // for the tests of that path on the CPUs that have it.
 long long ConvertNarrowPortable(UINT from, UINT to, const char* text, std::size_t n, char* out,
                                 std::size_t room);
+// And with the SSE2 runs alone, as on CPUs without AVX2, for the tests of
+// that path on the CPUs that have it.
+long long ConvertNarrowSse2(UINT from, UINT to, const char* text, std::size_t n, char* out,
+                            std::size_t room);
 
 // What CP_ACP stands for: on linux the code page of the process's locale
 // environment, read once; on windows the system's ANSI code page.

@@ -12,16 +12,20 @@
 
 #include "platform/ascii_run.h"
 #include "platform/code_pages.h"
+#include "platform/cpu_features.h"
 #include "platform/posix/codepage.h"
 
 namespace {
 
 using Kernel = std::size_t (*)(const unsigned char*, std::size_t, unsigned char*, std::size_t);
 
+// block: the widest block the kernel takes; narrower, the one it goes on
+// with where a widest block no longer fits (0: none).
 struct Named {
     const char* name;
     Kernel kernel;
     std::size_t block;
+    std::size_t then = 0;
 };
 
 std::vector<Named> Kernels() {
@@ -29,20 +33,27 @@ std::vector<Named> Kernels() {
 #if defined(__SSE2__)
     k.push_back({"sse2", toolbelt::codepage::CopyAsciiSse2, 16});
 #endif
+#if defined(TOOLBELT_AVX2_KERNELS) && defined(__SSE2__)
+    if (toolbelt::platform::HasAvx2())
+        k.push_back({"avx2", toolbelt::codepage::CopyAsciiAvx2, 32, 16});
+#endif
     return k;
 }
 
 // What a kernel must answer: the ASCII prefix, cut down to the blocks that
 // fit (a block is examined only when it fits both input and room; the
-// answer then reaches into it up to its first other byte).
-std::size_t Expected(const std::string& in, std::size_t room, bool writes, std::size_t block) {
+// answer then reaches into it up to its first other byte), from where the
+// widest blocks stop in the narrower ones.
+std::size_t Expected(const std::string& in, std::size_t room, bool writes, std::size_t block,
+                     std::size_t then = 0) {
     std::size_t i = 0;
     while (i + block <= in.size() && (!writes || i + block <= room)) {
         for (std::size_t k = 0; k < block; ++k)
             if (static_cast<unsigned char>(in[i + k]) >= 0x80) return i + k;
         i += block;
     }
-    return i;
+    if (then == 0) return i;
+    return i + Expected(in.substr(i), writes ? room - i : 0, writes, then);
 }
 
 TEST(AsciiRun, BothKernelsCopyThePrefixAcrossEveryPlace) {
@@ -58,14 +69,14 @@ TEST(AsciiRun, BothKernelsCopyThePrefixAcrossEveryPlace) {
                     const std::size_t got =
                         k.kernel(reinterpret_cast<const unsigned char*>(in.data()), in.size(),
                                  out.data(), room);
-                    ASSERT_EQ(got, Expected(in, room, true, k.block))
+                    ASSERT_EQ(got, Expected(in, room, true, k.block, k.then))
                         << k.name << " len " << len << " high " << high << " room " << room;
                     ASSERT_EQ(std::memcmp(out.data(), in.data(), got), 0) << k.name;
                     ASSERT_EQ(out[room], 0xEE) << k.name << ": wrote past the room";
                 }
                 const std::size_t counted = k.kernel(
                     reinterpret_cast<const unsigned char*>(in.data()), in.size(), nullptr, 0);
-                ASSERT_EQ(counted, Expected(in, 0, false, k.block))
+                ASSERT_EQ(counted, Expected(in, 0, false, k.block, k.then))
                     << k.name << " counting, len " << len << " high " << high;
             }
         }
@@ -84,22 +95,22 @@ TEST(AsciiRun, TheSse2KernelIsTheOneInUse) {
 #endif
 }
 
-// Text with ASCII runs of every length up to 40 between the characters of
-// interest, so that the runs end at every place of a block.
-std::string WithRuns(const std::string& pieces, std::size_t piece_bytes) {
+// Text with ASCII runs of every length below max_run between the
+// characters of interest, so that the runs end at every place of a block.
+std::string WithRuns(const std::string& pieces, std::size_t piece_bytes, std::size_t max_run = 41) {
     std::string s;
     std::size_t run = 0;
     for (std::size_t i = 0; i + piece_bytes <= pieces.size(); i += piece_bytes) {
         s.append(run, static_cast<char>('a' + run % 26));
         s.append(pieces, i, piece_bytes);
-        run = (run + 1) % 41;
+        run = (run + 1) % max_run;
     }
     return s;
 }
 
-std::string Converted(bool portable, UINT from, UINT to, const std::string& text) {
-    const auto convert =
-        portable ? toolbelt::codepage::ConvertNarrowPortable : toolbelt::codepage::ConvertNarrow;
+using Convert = long long (*)(UINT, UINT, const char*, std::size_t, char*, std::size_t);
+
+std::string Converted(Convert convert, UINT from, UINT to, const std::string& text) {
     const long long need = convert(from, to, text.data(), text.size(), nullptr, 0);
     if (need < 0) return "declined";
     std::string out(static_cast<std::size_t>(need), '\0');
@@ -107,6 +118,12 @@ std::string Converted(bool portable, UINT from, UINT to, const std::string& text
     if (m < 0) return "failed";
     out.resize(static_cast<std::size_t>(m));
     return out;
+}
+
+std::string Converted(bool portable, UINT from, UINT to, const std::string& text) {
+    return Converted(
+        portable ? toolbelt::codepage::ConvertNarrowPortable : toolbelt::codepage::ConvertNarrow,
+        from, to, text);
 }
 
 TEST(AsciiRun, DirectConversionsAgreeWithTheWordKernelAlone) {
@@ -143,6 +160,45 @@ TEST(AsciiRun, DirectConversionsAgreeWithTheWordKernelAlone) {
         }
     }
     EXPECT_GT(compared, 40) << "the stand-ins convert too few code pages directly";
+}
+
+// The ASCII runs that go 32 bytes a step where the CPU runs AVX2 against
+// the SSE2 runs alone, which CPUs without it take, and the word runs: runs
+// up to three of the widest blocks and more long, so that each kernel's
+// blocks end at every place of a run.
+TEST(AsciiRun, DirectConversionsAgreeWithTheSse2RunsAlone) {
+    std::string utf8;
+    for (unsigned c = 0x80; c < 0x10000; c += 37) {
+        if (c >= 0xD800 && c < 0xE000) continue;
+        if (c < 0x800) {
+            utf8 += static_cast<char>(0xC0 | c >> 6);
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+            utf8 += 'x';
+        } else {
+            utf8 += static_cast<char>(0xE0 | c >> 12);
+            utf8 += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    const std::string text = WithRuns(utf8, 3, 131);
+    int compared = 0;
+    for (UINT cp : toolbelt_test::kTableCodePages) {
+        const std::string chosen = Converted(toolbelt::codepage::ConvertNarrow, CP_UTF8, cp, text);
+        if (chosen == "declined") continue;
+        ++compared;
+        ASSERT_TRUE(Converted(toolbelt::codepage::ConvertNarrowSse2, CP_UTF8, cp, text) == chosen)
+            << "to " << cp;
+        ASSERT_TRUE(Converted(true, CP_UTF8, cp, text) == chosen) << "to " << cp;
+        // Text cut at every length, short texts (which take the SSE2 runs
+        // alone) and long ones past where the AVX2 runs begin.
+        for (std::size_t n = 0; n < 420; ++n) {
+            const std::string cut = text.substr(0, n);
+            ASSERT_TRUE(Converted(toolbelt::codepage::ConvertNarrowSse2, CP_UTF8, cp, cut) ==
+                        Converted(toolbelt::codepage::ConvertNarrow, CP_UTF8, cp, cut))
+                << "to " << cp << ", " << n << " bytes";
+        }
+    }
+    EXPECT_GT(compared, 20) << "the stand-ins convert too few code pages directly";
 }
 
 }  // namespace
