@@ -19,6 +19,7 @@
 
 #include <cstdlib>
 
+#include "dll_main.h"
 #include "kept_block.h"
 
 #if !defined(TOOLBELT_HOST_EXACT_BLOCKS)
@@ -104,26 +105,39 @@ void GiveLargeBlock(void* block, std::size_t bytes) noexcept { g_kept.Give(block
 
 }  // namespace toolbelt_host
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
-    using namespace toolbelt_host;
-    switch (reason) {
-    case DLL_PROCESS_ATTACH: block_cache::g_slot = TlsAlloc(); break;
-    case DLL_THREAD_DETACH: block_cache::EndThread(); break;
-    case DLL_PROCESS_DETACH:
-        block_cache::EndThread();
-        // Unloaded by FreeLibrary (no reserved pointer), the slot goes back;
-        // at the process's end it stays, so that the library's own static
-        // destructors, which run after this, find the thread's lists gone.
-        if (!reserved && block_cache::g_slot != TLS_OUT_OF_INDEXES) {
-            const DWORD slot = block_cache::g_slot;
-            block_cache::g_slot = TLS_OUT_OF_INDEXES;
-            TlsFree(slot);
-        }
-        g_kept.Free();
-        break;
-    default: break;
+namespace toolbelt_host {
+namespace dll {
+
+void BlockCacheAttach() noexcept { block_cache::g_slot = TlsAlloc(); }
+
+void BlockCacheThreadEnd() noexcept { block_cache::EndThread(); }
+
+void BlockCacheDetach(bool unloading) noexcept {
+    block_cache::EndThread();
+    // Unloaded by FreeLibrary, the slot goes back; at the process's end it
+    // stays, so that the library's own static destructors, which run after
+    // this, find the thread's lists gone.
+    if (unloading && block_cache::g_slot != TLS_OUT_OF_INDEXES) {
+        const DWORD slot = block_cache::g_slot;
+        block_cache::g_slot = TLS_OUT_OF_INDEXES;
+        TlsFree(slot);
     }
-    return TRUE;
+    g_kept.Free();
 }
+
+}  // namespace dll
+}  // namespace toolbelt_host
+
+#else
+
+namespace toolbelt_host {
+namespace dll {
+
+void BlockCacheAttach() noexcept {}
+void BlockCacheThreadEnd() noexcept {}
+void BlockCacheDetach(bool) noexcept {}
+
+}  // namespace dll
+}  // namespace toolbelt_host
 
 #endif
