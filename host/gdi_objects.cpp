@@ -17,10 +17,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <utility>
 
 #include "afxwin.h"
+#include "thread_temps.h"
 
 namespace {
 
@@ -102,14 +104,18 @@ CDC* FindOwner(HDC handle) {
     return found;
 }
 
+}  // namespace
+
+namespace toolbelt_host {
+
 // The calling thread's temporary wrappers.  Each is detached before it is
 // freed, so that freeing one never deletes the object it stood for (and a
 // handle a host attached to a temporary is unregistered with it).
-struct TempMaps {
+struct GdiTemps {
     std::map<std::pair<const void*, Kind>, CGdiObject*> objects;
     std::map<const void*, CDC*> dcs;
 
-    ~TempMaps() {
+    ~GdiTemps() {
         FreeObjects();
         FreeDcs();
     }
@@ -129,7 +135,22 @@ struct TempMaps {
     }
 };
 
-thread_local TempMaps temp_maps;
+void FreeGdiTemps(GdiTemps* temps) noexcept { delete temps; }
+
+}  // namespace toolbelt_host
+
+namespace {
+
+using toolbelt_host::GdiTemps;
+
+// The calling thread's temporary wrappers, made on its first need of one.
+GdiTemps& ThreadTempMaps() {
+    using namespace toolbelt_host;
+    if (GdiTemps* temps = ThreadGdiTemps()) return *temps;
+    std::unique_ptr<GdiTemps> temps(new GdiTemps);
+    if (!SetThreadGdiTemps(temps.get())) throw std::bad_alloc();
+    return *temps.release();
+}
 
 CGdiObject* MakeWrapper(Kind kind) {
     switch (kind) {
@@ -143,7 +164,7 @@ CGdiObject* MakeWrapper(Kind kind) {
 CGdiObject* WrapperFor(HGDIOBJ handle, Kind kind) {
     if (handle == nullptr) return nullptr;
     if (CGdiObject* owner = FindOwner(handle, kind)) return owner;
-    auto& map = temp_maps.objects;
+    auto& map = ThreadTempMaps().objects;
     const auto key = std::make_pair(static_cast<const void*>(handle), kind);
     auto it = map.find(key);
     if (it != map.end()) {
@@ -218,7 +239,9 @@ CGdiObject* CGdiObject::FromHandle(HGDIOBJ object) {
     return object != nullptr ? WrapperFor(object, KindOf(object)) : nullptr;
 }
 
-void CGdiObject::DeleteTempMap() noexcept { temp_maps.FreeObjects(); }
+void CGdiObject::DeleteTempMap() noexcept {
+    if (GdiTemps* temps = toolbelt_host::ThreadGdiTemps()) temps->FreeObjects();
+}
 
 // --- CPen, CBrush -------------------------------------------------------------
 
@@ -404,7 +427,7 @@ COLORREF CDC::SetPixel(POINT point, COLORREF color) {
 CDC* CDC::FromHandle(HDC dc) {
     if (dc == nullptr) return nullptr;
     if (CDC* owner = FindOwner(dc)) return owner;
-    auto& map = temp_maps.dcs;
+    auto& map = ThreadTempMaps().dcs;
     auto it = map.find(dc);
     if (it != map.end()) {
         CDC* wrapper = it->second;
@@ -422,4 +445,6 @@ CDC* CDC::FromHandle(HDC dc) {
     return wrapper.release();
 }
 
-void CDC::DeleteTempMap() noexcept { temp_maps.FreeDcs(); }
+void CDC::DeleteTempMap() noexcept {
+    if (GdiTemps* temps = toolbelt_host::ThreadGdiTemps()) temps->FreeDcs();
+}

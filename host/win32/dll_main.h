@@ -12,6 +12,11 @@ void BlockCacheThreadEnd() noexcept;
 // unloading: by FreeLibrary, rather than at the process's end.
 void BlockCacheDetach(bool unloading) noexcept;
 
+// The threads' temporary drawing wrappers (host/win32/thread_temps.cpp).
+void TempsAttach() noexcept;
+void TempsThreadEnd() noexcept;
+void TempsDetach(bool unloading) noexcept;
+
 }  // namespace dll
 }  // namespace toolbelt_host
 

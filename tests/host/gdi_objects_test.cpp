@@ -4,6 +4,9 @@
 // FromHandle.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <thread>
 #include <vector>
@@ -317,6 +320,52 @@ TEST(GdiObject, ConcurrentThreadsHaveTheirOwnTemporaries) {
     EXPECT_EQ(CGdiObject::FromHandle(stock.GetSafeHandle()), &stock);
     DeleteObject(loose);
     CGdiObject::DeleteTempMap();
+}
+
+// Threads end, their temporaries freed, while other threads take small
+// blocks and fill them: a thread's end that walked its temporaries after
+// their memory had gone back would find another thread's bytes there, and
+// free through them.  The temporaries never delete what they stand for.
+TEST(GdiObject, ConcurrentThreadEndsFreeTemporariesStillTheirOwn) {
+    std::vector<HPEN> pens;
+    for (int i = 0; i < 16; ++i) pens.push_back(CreatePen(PS_SOLID, 1, RGB(i, 0, 0)));
+    HDC dc = CreateCompatibleDC(nullptr);
+    std::atomic<int> wrong{0};
+    for (int round = 0; round < 16; ++round) {
+        std::atomic<bool> ended{false};
+        std::vector<std::thread> churn;
+        for (int c = 0; c < 2; ++c)
+            churn.emplace_back([&] {
+                std::vector<std::unique_ptr<unsigned char[]>> held;
+                while (!ended.load()) {
+                    for (std::size_t bytes = 8; bytes <= 128; bytes += 8) {
+                        held.emplace_back(new unsigned char[bytes]);
+                        std::memset(held.back().get(), 0xA5, bytes);
+                    }
+                    if (held.size() > 4096) held.clear();
+                }
+            });
+        std::vector<std::thread> enders;
+        for (int t = 0; t < 8; ++t)
+            enders.emplace_back([&] {
+                for (HPEN pen : pens)
+                    if (CPen::FromHandle(pen)->GetSafeHandle() != static_cast<HGDIOBJ>(pen))
+                        ++wrong;
+                if (dc != nullptr && CDC::FromHandle(dc)->m_hDC != dc) ++wrong;
+            });
+        for (std::thread& t : enders) t.join();
+        ended = true;
+        for (std::thread& t : churn) t.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
+    for (HPEN pen : pens) {
+        EXPECT_EQ(GetObjectType(pen), static_cast<DWORD>(OBJ_PEN));
+        DeleteObject(pen);
+    }
+    if (dc != nullptr) {
+        EXPECT_EQ(GetObjectType(dc), static_cast<DWORD>(OBJ_MEMDC));
+        DeleteDC(dc);
+    }
 }
 
 // Drawing through the DC: a 1-pixel black pen's rectangle filled with the
