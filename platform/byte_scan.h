@@ -17,11 +17,6 @@
 namespace toolbelt {
 namespace platform {
 
-// Below this many bytes the SSE2 kernel, which inlines into its caller,
-// beats a call to the AVX2 one: few blocks are left for the wider steps to
-// save on.
-constexpr std::size_t kAvx2From = 256;
-
 #if defined(_WIN32)
 
 #  if defined(TOOLBELT_AVX2_KERNELS)

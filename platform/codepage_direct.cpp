@@ -562,10 +562,6 @@ UINT Resolve(UINT cp) {
     return cp == CP_ACP ? ProcessCodePage() : cp == CP_THREAD_ACP ? ThreadCodePage() : cp;
 }
 
-// From this many bytes a text is worth the AVX2 runs: below it few runs are
-// longer than the 16-byte blocks take in one step.
-constexpr std::size_t kAvx2From = 256;
-
 // kAvx2: may take the AVX2 runs, where the CPU runs them.
 template <bool kWide, bool kAvx2 = kWide>
 long long Narrow(UINT from, UINT to, const char* text, std::size_t n, char* out, std::size_t room) {
@@ -578,7 +574,7 @@ long long Narrow(UINT from, UINT to, const char* text, std::size_t n, char* out,
         if (!t || t->gb18030 || !t->narrow_from_utf8) return -1;
         if (!out) return static_cast<long long>(n);
         if (room < n) return -1;
-        const bool avx2 = kAvx2 && n >= kAvx2From && platform::HasAvx2();
+        const bool avx2 = kAvx2 && n >= platform::kAvx2From && platform::HasAvx2();
         const std::size_t m = t->encode_bytes
                                   ? (avx2 ? Utf8ToTable<true, kWide, kAvx2>(*t, in, n, dst, room)
                                           : Utf8ToTable<true, kWide, false>(*t, in, n, dst, room))

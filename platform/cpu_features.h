@@ -7,12 +7,19 @@
 #ifndef TOOLBELT_PLATFORM_CPU_FEATURES_H
 #define TOOLBELT_PLATFORM_CPU_FEATURES_H
 
+#include <cstddef>
+
 #if defined(__i386__) || defined(__x86_64__)
 #  include <cpuid.h>
 #endif
 
 namespace toolbelt {
 namespace platform {
+
+// The length from which a scan or a conversion takes its AVX2 kernel: below
+// it the SSE2 one, which inlines into its caller, beats the call, since few
+// blocks or runs are left for the wider steps to save on.
+constexpr std::size_t kAvx2From = 256;
 
 #if defined(__i386__) || defined(__x86_64__)
 

@@ -18,9 +18,8 @@
 #define TOOLBELT_TEXT_UTF8_SHAPE_H
 
 #include <cstddef>
-#include <cstring>
-
 #include <cstdint>
+#include <cstring>
 
 #include "text/avx2.h"
 #include "text/byte_scan.h"
